@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ui_mainwindow.h"
+
+#include <QMainWindow>
+
+class EveModel;
+class QHeaderView;
+
+// The main window: the table of all variables with its commands.
+class Eve : public QMainWindow, public Ui_MainWindow
+{
+    Q_OBJECT
+public:
+    explicit Eve(QWidget *parent = nullptr);
+    ~Eve() override;
+
+    EveModel *model = nullptr; // owned through the QObject tree
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void checkModelIndex(const QModelIndex &index);
+    void setModifiedFlagTrue(const QModelIndex &, const QModelIndex &);
+    void setModifiedFlag(bool flag = true);
+    void disableModifications();
+    void enableModifications();
+    void insertRow();
+    void removeRow();
+    bool eventFilter(QObject *object, QEvent *event) override;
+    void showPreferencesDialog();
+    void save();
+    void reset();
+    void showEditDialog();
+    void showNewDialog();
+
+private:
+    void readSettings();
+    void writeSettings();
+    // Sorts again by the header's current sort indicator.
+    void resort();
+
+    QHeaderView *header = nullptr;
+    bool modifiedFlag = false;
+};

@@ -1,0 +1,22 @@
+#include "app/eve.h"
+#include "app/integration/vutraintegration.h"
+#include "app/qtsingleapplication.h"
+
+#include <QIcon>
+
+int main(int argc, char *argv[])
+{
+    QtSingleApplication app(argc, argv, true);
+    if (app.isRunning()) {
+        app.sendMessage(QStringLiteral("raise"), 5000);
+        return 1;
+    }
+
+    vutraInit("1.1.1", "Korimel provides easy and convenient way to manage environment variables.");
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("utilities-terminal"), QIcon()));
+
+    Eve window(nullptr);
+    app.setActivationWindow(&window, true);
+    window.show();
+    return app.exec();
+}

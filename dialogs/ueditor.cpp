@@ -1,0 +1,10 @@
+#include "dialogs/ueditor.h"
+
+#include "app/eve.h"
+
+uEditor::uEditor(Eve *parent) : QDialog(parent)
+{
+    setupUi(this);
+}
+
+uEditor::~uEditor() = default;

@@ -1,0 +1,147 @@
+#include "model/evemodel.h"
+
+#include "profiles/systempaths.h"
+
+#include <QSettings>
+
+EveModel::EveModel(QObject *parent)
+    : QAbstractTableModel(parent),
+      rows(std::make_unique<VariableRows>()),
+      headers(std::make_unique<QStringList>()),
+      deletedRows(std::make_unique<VariableRows>())
+{
+    *headers << tr("Variable") << tr("Value") << tr("Origin") << tr("Description");
+
+    loadEnvironment(*rows);
+
+    switch (shellType) {
+    case Shell::Bash:
+        localFile = home + QLatin1String("/.bashrc");
+        globalFile = SystemPaths::bashBashrc();
+        break;
+    case Shell::CshFamily:
+        localFile = home + QLatin1String("/.cshrc");
+        globalFile = SystemPaths::cshCshrc();
+        break;
+    default:
+        localFile = home + QLatin1String("/.profile");
+        globalFile = SystemPaths::profile();
+        break;
+    }
+
+    selectTargetFiles(shellType, globalFile, localFile);
+
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("configFiles"));
+    systemFiles = settings.value(QStringLiteral("system")).toStringList();
+    if (shellType == Shell::Bash)
+        userFiles = settings.value(QStringLiteral("bash")).toStringList();
+    else if (shellType == Shell::CshFamily)
+        userFiles = settings.value(QStringLiteral("tcsh")).toStringList();
+
+    // The target files are always read, so that their definitions set the Origin.
+    if (!userFiles.contains(localFile))
+        userFiles.prepend(localFile);
+    if (isRoot && !systemFiles.contains(globalFile))
+        systemFiles.prepend(globalFile);
+    if (!systemFiles.contains(SystemPaths::profile()))
+        systemFiles.prepend(SystemPaths::profile());
+    settings.endGroup();
+
+    loadFromFiles();
+}
+
+EveModel::~EveModel() = default;
+
+QString EveModel::systemMarker()
+{
+    return tr("System");
+}
+
+bool EveModel::reload()
+{
+    deletedRows->clear();
+    rows->clear();
+    loadEnvironment(*rows);
+    loadFromFiles();
+    return true;
+}
+
+int EveModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return rows->size();
+}
+
+int EveModel::columnCount(const QModelIndex &) const
+{
+    // An empty table has no columns, so its view shows no header sections.
+    return rows->isEmpty() ? 0 : Column::Count;
+}
+
+QVariant EveModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role == Qt::DisplayRole) {
+        if (orientation == Qt::Vertical)
+            return QVariant();
+        if (section >= 0 && section < headers->size())
+            return headers->at(section);
+    }
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags EveModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid() || rows->isEmpty())
+        return Qt::NoItemFlags;
+    const Qt::ItemFlags base = QAbstractTableModel::flags(index);
+    switch (index.column()) {
+    case Column::Variable:
+    case Column::Value:
+    case Column::Description:
+        return base | Qt::ItemIsEditable;
+    default:
+        return base;
+    }
+}
+
+QVariant EveModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || rows->isEmpty() || index.row() >= rows->size()
+        || index.column() >= Column::Count)
+        return QVariant();
+
+    const VariableRow &row = rows->at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return row.at(index.column());
+    case Qt::ToolTipRole: {
+        QString tip = QStringLiteral("<table>");
+        for (int column : {Column::Variable, Column::Value, Column::Origin}) {
+            QString text = row.at(column);
+            if (text.isEmpty())
+                continue;
+            // Long values are cut, but colon lists are kept whole with room to wrap.
+            if (column == Column::Value && text.size() > 50) {
+                if (text.contains(QLatin1Char(':')))
+                    text.replace(QLatin1Char(':'), QLatin1String(" :"));
+                else
+                    text = text.left(51) + QLatin1String("...");
+            }
+            const QString header
+                    = headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+            // Environment text is shown as it is, never interpreted as mark-up.
+            tip += QStringLiteral("<tr><td><b>%1</b>: %2</td></tr>")
+                           .arg(header.toHtmlEscaped(), text.toHtmlEscaped());
+        }
+        tip += QLatin1String("</table>");
+        return tip;
+    }
+    case Qt::StatusTipRole:
+        return QString(row.at(Column::Variable) + QLatin1Char('=') + row.at(Column::Value));
+    default:
+        return QVariant();
+    }
+}

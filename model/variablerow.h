@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QStringList>
+
+// One variable of the table: always exactly seven strings, indexed by Column.
+using VariableRow = QStringList;
+using VariableRows = QList<VariableRow>;
+
+namespace Column {
+enum : int {
+    Variable = 0,
+    Value = 1,
+    Origin = 2, // the start-up file that exports the variable, or the "System" marker
+    Description = 3,
+    Scope = 4, // "global" or "local": which target file a save writes to
+    Vip = 5, // "true" for critical system variables, otherwise empty
+    Modified = 6, // non-empty while the row waits to be saved
+    Count = 7
+};
+} // namespace Column
+
+namespace Scope {
+inline QString global() { return QStringLiteral("global"); }
+inline QString local() { return QStringLiteral("local"); }
+} // namespace Scope
+
+inline QString vipTrue() { return QStringLiteral("true"); }

@@ -1,0 +1,24 @@
+#include "profiles/profileline.h"
+
+namespace ProfileLine {
+
+// Not anchored: indentation, a comment sign or a preceding command before "export"
+// still count, so commented-out definitions name their file as Origin too.
+Reader::Reader()
+    : pattern(QStringLiteral("\\bexport\\b\\s+\\b(\\w+)=(.+)\\b"), Qt::CaseSensitive,
+              QRegExp::RegExp)
+{
+}
+
+bool Reader::match(const QString &line, Definition *definition)
+{
+    if (pattern.indexIn(line) < 0)
+        return false;
+    if (definition) {
+        definition->name = pattern.cap(1);
+        definition->value = pattern.cap(2);
+    }
+    return true;
+}
+
+} // namespace ProfileLine

@@ -1,0 +1,5 @@
+#include "model/evemodel.h"
+
+// Target file selection.
+
+void EveModel::selectTargetFiles(int, QString &, QString &) { }

@@ -1,0 +1,184 @@
+#include "testsupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdlib>
+
+namespace TestSupport {
+namespace {
+
+QTemporaryDir *sessionDir = nullptr;
+
+const char *const keptVariables[] = {"HOME",          "XDG_CONFIG_HOME",   "XDG_RUNTIME_DIR",
+                                     "VUTRA_SYSTEM_ROOT", "QT_QPA_PLATFORM", "LANG",
+                                     "LC_ALL"};
+
+void emptyDirectory(const QString &path)
+{
+    QDir dir(path);
+    dir.removeRecursively();
+    QDir().mkpath(path);
+}
+
+} // namespace
+
+void isolateProcess()
+{
+    sessionDir = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/vutra-test-XXXXXX"));
+    if (!sessionDir->isValid())
+        qFatal("cannot create a temporary session directory");
+    const QString base = sessionDir->path();
+    for (const char *sub : {"home", "config", "runtime", "root/etc", "root/tmp"})
+        QDir().mkpath(base + QLatin1Char('/') + QLatin1String(sub));
+    QFile::setPermissions(base + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                  | QFileDevice::ExeOwner);
+    qputenv("HOME", QFile::encodeName(base + QStringLiteral("/home")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(base + QStringLiteral("/config")));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(base + QStringLiteral("/runtime")));
+    qputenv("VUTRA_SYSTEM_ROOT", QFile::encodeName(base + QStringLiteral("/root")));
+    qputenv("LOGNAME", "tester");
+    qputenv("SHELL", "/bin/bash");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+QString home()
+{
+    return sessionDir->path() + QStringLiteral("/home");
+}
+
+QString systemRoot()
+{
+    return sessionDir->path() + QStringLiteral("/root");
+}
+
+QString configHome()
+{
+    return sessionDir->path() + QStringLiteral("/config");
+}
+
+void resetSession()
+{
+    {
+        QSettings settings;
+        settings.clear();
+        settings.sync();
+    }
+    emptyDirectory(home());
+    emptyDirectory(systemRoot() + QStringLiteral("/etc"));
+    emptyDirectory(systemRoot() + QStringLiteral("/tmp"));
+    qputenv("HOME", QFile::encodeName(home()));
+    qputenv("LOGNAME", "tester");
+    qputenv("SHELL", "/bin/bash");
+}
+
+QStringList isolationEntries()
+{
+    QStringList entries;
+    for (const char *name : keptVariables) {
+        if (qEnvironmentVariableIsSet(name))
+            entries << QLatin1String(name) + QLatin1Char('=') + qEnvironmentVariable(name);
+    }
+    return entries;
+}
+
+void setEnvironment(const QStringList &entries)
+{
+    const QStringList kept = isolationEntries();
+    clearenv();
+    for (const QString &entry : kept + entries) {
+        const int eq = entry.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        setenv(entry.left(eq).toLocal8Bit().constData(),
+               entry.mid(eq + 1).toLocal8Bit().constData(), 1);
+    }
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write test file %s", qPrintable(path));
+    file.write(content);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+} // namespace TestSupport
+
+ModalAnswers::ModalAnswers()
+{
+    timer.setInterval(10);
+    connect(&timer, &QTimer::timeout, this, &ModalAnswers::poll);
+    timer.start();
+}
+
+ModalAnswers::ModalAnswers(const QList<QMessageBox::StandardButton> &buttons) : ModalAnswers()
+{
+    for (QMessageBox::StandardButton b : buttons)
+        press(b);
+}
+
+ModalAnswers::~ModalAnswers() = default;
+
+ModalAnswers &ModalAnswers::press(QMessageBox::StandardButton button)
+{
+    return then([button](QWidget *widget) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        QAbstractButton *b = box ? box->button(button) : nullptr;
+        if (button == QMessageBox::Escape || !b)
+            QTest::keyClick(widget, Qt::Key_Escape);
+        else
+            b->click();
+    });
+}
+
+ModalAnswers &ModalAnswers::then(Action action)
+{
+    pending.append(std::move(action));
+    return *this;
+}
+
+void ModalAnswers::poll()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible())
+        return;
+    for (const QPointer<QWidget> &done : qAsConst(handled)) {
+        if (done == modal)
+            return;
+    }
+    handled.append(modal);
+
+    auto *box = qobject_cast<QMessageBox *>(modal);
+    seenTitles << modal->windowTitle();
+    seenTexts << (box ? box->text() : QString());
+
+    if (pending.isEmpty()) {
+        ++unexpectedCount;
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        return;
+    }
+    const Action action = pending.takeFirst();
+    action(modal);
+}
