@@ -14,19 +14,19 @@ void Eve::save()
         setModifiedFlag(false);
         statusBar()->showMessage(tr("Changes were saved successfully!"), 5000);
         QMessageBox::warning(this, tr("Changes were saved"),
-                             tr("Changes were saved and will be applied after restarting a "
-                                "session!"),
-                             QMessageBox::Ok);
+            tr("Changes were saved and will be applied after restarting a "
+               "session!"),
+            QMessageBox::Ok);
     } else {
         QMessageBox::warning(this, tr("Attention!"),
-                             tr("Unable to save changes - file access denied!"), QMessageBox::Ok);
+            tr("Unable to save changes - file access denied!"), QMessageBox::Ok);
     }
 }
 
 void Eve::reset()
 {
     if (QMessageBox::warning(this, tr("Attention!"), tr("Do you really want to reset?"),
-                             QMessageBox::Yes | QMessageBox::No)
+            QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
     if (!model->reload())
@@ -41,8 +41,8 @@ void Eve::showPreferencesDialog() { }
 void Eve::closeEvent(QCloseEvent *event)
 {
     if (modifiedFlag) {
-        const QMessageBox::StandardButton answer = QMessageBox::warning(
-                this, tr("Changes are not saved!"),
+        const QMessageBox::StandardButton answer
+            = QMessageBox::warning(this, tr("Changes are not saved!"),
                 tr("Do you want to save your changes?\n (Changes will be applied after "
                    "restarting a session)"),
                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);

@@ -26,8 +26,8 @@ QString runtimeDirectory()
     if (dir.isEmpty())
         dir = QDir::tempPath() + QStringLiteral("/vutra-runtime-") + QString::number(getuid());
     QDir().mkpath(dir);
-    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                       | QFileDevice::ExeOwner);
+    QFile::setPermissions(
+        dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return dir;
 }
 
@@ -35,8 +35,7 @@ bool peerIsSameUser(QLocalSocket *socket)
 {
     struct ucred credentials = {};
     socklen_t length = sizeof credentials;
-    if (getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials,
-                   &length)
+    if (getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &length)
         != 0)
         return false;
     return credentials.uid == getuid();
@@ -48,10 +47,10 @@ QtSingleApplication::QtSingleApplication(int &argc, char **argv, bool GUIenabled
     : QApplication(argc, argv, GUIenabled)
 {
     const QByteArray key = QFile::encodeName(applicationFilePath()) + '\0'
-            + QByteArray::number(qulonglong(getuid()));
+        + QByteArray::number(qulonglong(getuid()));
     const QString id = QStringLiteral("vutra-")
-            + QString::fromLatin1(
-                    QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(24));
+        + QString::fromLatin1(
+            QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(24));
     const QString dir = runtimeDirectory();
     serverName = dir + QLatin1Char('/') + id + QStringLiteral(".socket");
     lockPath = dir + QLatin1Char('/') + id + QStringLiteral(".lock");

@@ -49,11 +49,10 @@ VutraHelpMenu::~VutraHelpMenu() = default;
 void VutraHelpMenu::showAbout()
 {
     const Registration &r = registration();
-    QMessageBox::about(parentWidget(),
-                       tr("About %1").arg(QApplication::applicationDisplayName()),
-                       tr("<p><b>%1</b> %2</p><p>%3</p>")
-                               .arg(QApplication::applicationDisplayName().toHtmlEscaped(),
-                                    r.version.toHtmlEscaped(), r.description.toHtmlEscaped()));
+    QMessageBox::about(parentWidget(), tr("About %1").arg(QApplication::applicationDisplayName()),
+        tr("<p><b>%1</b> %2</p><p>%3</p>")
+            .arg(QApplication::applicationDisplayName().toHtmlEscaped(), r.version.toHtmlEscaped(),
+                r.description.toHtmlEscaped()));
 }
 
 QWidget *vutraHelpLookForWidget()
@@ -74,8 +73,8 @@ bool vutraHelpShow(QWidget *widget)
         text = widget->accessibleName();
     if (text.isEmpty())
         text = QMenu::tr("No help is available for this item.");
-    QMessageBox box(QMessageBox::Information, QMenu::tr("Help"), text, QMessageBox::Ok,
-                    widget->window());
+    QMessageBox box(
+        QMessageBox::Information, QMenu::tr("Help"), text, QMessageBox::Ok, widget->window());
     box.setObjectName(QStringLiteral("vutraHelpViewer"));
     box.exec();
     return true;

@@ -130,11 +130,10 @@ QVariant EveModel::data(const QModelIndex &index, int role) const
                 else
                     text = text.left(51) + QLatin1String("...");
             }
-            const QString header
-                    = headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+            const QString header = headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
             // Environment text is shown as it is, never interpreted as mark-up.
             tip += QStringLiteral("<tr><td><b>%1</b>: %2</td></tr>")
-                           .arg(header.toHtmlEscaped(), text.toHtmlEscaped());
+                       .arg(header.toHtmlEscaped(), text.toHtmlEscaped());
         }
         tip += QLatin1String("</table>");
         return tip;

@@ -29,16 +29,16 @@ public:
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
+    QVariant headerData(
+        int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
     bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    bool insertVariable(int row, int count, const QStringList &fields,
-                        const QModelIndex &parent = QModelIndex());
+    bool insertVariable(
+        int row, int count, const QStringList &fields, const QModelIndex &parent = QModelIndex());
     bool updateVariable(const QModelIndex &index, const QString &name, const QString &value,
-                        const QString &description, const QString &scope, const QString &vip);
+        const QString &description, const QString &scope, const QString &vip);
 
     // Reads environment and start-up files again; unsaved changes are dropped.
     bool reload();

@@ -23,7 +23,7 @@ bool EveModel::insertVariable(int, int, const QStringList &, const QModelIndex &
 }
 
 bool EveModel::updateVariable(const QModelIndex &, const QString &, const QString &,
-                              const QString &, const QString &, const QString &)
+    const QString &, const QString &, const QString &)
 {
     return false;
 }

@@ -33,9 +33,9 @@ void EveModel::sort(int logicalIndex, Qt::SortOrder order)
         // sort, the order of the environment). `b` goes before `a` exactly when the
         // pair (a, b) would have to be swapped.
         std::stable_sort(rows->begin(), rows->end(),
-                         [logicalIndex, order](const VariableRow &a, const VariableRow &b) {
-                             return outOfOrder(b.at(logicalIndex), a.at(logicalIndex), order);
-                         });
+            [logicalIndex, order](const VariableRow &a, const VariableRow &b) {
+                return outOfOrder(b.at(logicalIndex), a.at(logicalIndex), order);
+            });
     }
     emit layoutChanged();
 }

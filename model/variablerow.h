@@ -20,8 +20,17 @@ enum : int {
 } // namespace Column
 
 namespace Scope {
-inline QString global() { return QStringLiteral("global"); }
-inline QString local() { return QStringLiteral("local"); }
+inline QString global()
+{
+    return QStringLiteral("global");
+}
+inline QString local()
+{
+    return QStringLiteral("local");
+}
 } // namespace Scope
 
-inline QString vipTrue() { return QStringLiteral("true"); }
+inline QString vipTrue()
+{
+    return QStringLiteral("true");
+}

@@ -5,8 +5,8 @@ namespace ProfileLine {
 // Not anchored: indentation, a comment sign or a preceding command before "export"
 // still count, so commented-out definitions name their file as Origin too.
 Reader::Reader()
-    : pattern(QStringLiteral("\\bexport\\b\\s+\\b(\\w+)=(.+)\\b"), Qt::CaseSensitive,
-              QRegExp::RegExp)
+    : pattern(
+        QStringLiteral("\\bexport\\b\\s+\\b(\\w+)=(.+)\\b"), Qt::CaseSensitive, QRegExp::RegExp)
 {
 }
 

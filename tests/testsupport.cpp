@@ -17,9 +17,8 @@ namespace {
 
 QTemporaryDir *sessionDir = nullptr;
 
-const char *const keptVariables[] = {"HOME",          "XDG_CONFIG_HOME",   "XDG_RUNTIME_DIR",
-                                     "VUTRA_SYSTEM_ROOT", "QT_QPA_PLATFORM", "LANG",
-                                     "LC_ALL"};
+const char *const keptVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR",
+    "VUTRA_SYSTEM_ROOT", "QT_QPA_PLATFORM", "LANG", "LC_ALL"};
 
 void emptyDirectory(const QString &path)
 {
@@ -39,8 +38,7 @@ void isolateProcess()
     for (const char *sub : {"home", "config", "runtime", "root/etc", "root/tmp"})
         QDir().mkpath(base + QLatin1Char('/') + QLatin1String(sub));
     QFile::setPermissions(base + QStringLiteral("/runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                  | QFileDevice::ExeOwner);
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("HOME", QFile::encodeName(base + QStringLiteral("/home")));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(base + QStringLiteral("/config")));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(base + QStringLiteral("/runtime")));
@@ -100,7 +98,7 @@ void setEnvironment(const QStringList &entries)
         if (eq < 0)
             continue;
         setenv(entry.left(eq).toLocal8Bit().constData(),
-               entry.mid(eq + 1).toLocal8Bit().constData(), 1);
+            entry.mid(eq + 1).toLocal8Bit().constData(), 1);
     }
 }
 

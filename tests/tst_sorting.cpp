@@ -1,0 +1,131 @@
+#include "model/evemodel.h"
+
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+// Sorting moves whole rows, ignores case, is stable, and follows the header's
+// inverted naming: DescendingOrder shows A to Z.
+class TestSorting : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void sort_data();
+    void sort();
+};
+
+void TestSorting::init()
+{
+    TestSupport::resetSession();
+    TestSupport::setEnvironment({});
+}
+
+namespace {
+
+// Rows are given as "name|value|origin|description"; the result is compared by
+// the names, which are unique within a case.
+VariableRows parseRows(const QStringList &specs)
+{
+    VariableRows rows;
+    for (const QString &spec : specs) {
+        QStringList parts = spec.split(QLatin1Char('|'));
+        while (parts.size() < 4)
+            parts << QString();
+        rows.append({parts.at(0), parts.at(1), parts.at(2), parts.at(3), Scope::local(), QString(),
+            QString()});
+    }
+    return rows;
+}
+
+} // namespace
+
+void TestSorting::sort_data()
+{
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QStringList>("expectedNames");
+
+    const int asc = Qt::AscendingOrder;
+    const int desc = Qt::DescendingOrder;
+
+    QTest::newRow("empty") << QStringList() << 0 << desc << QStringList();
+    QTest::newRow("one row") << QStringList {QStringLiteral("A")} << 0 << asc
+                             << QStringList {QStringLiteral("A")};
+    const QStringList names = {QStringLiteral("b"), QStringLiteral("C"), QStringLiteral("a"),
+        QStringLiteral("_x"), QStringLiteral("9")};
+    // Case folding compares by lower case: the underscore sorts before the letters.
+    QTest::newRow("descending is A to Z, ignoring case")
+        << names << 0 << desc
+        << QStringList {QStringLiteral("9"), QStringLiteral("_x"), QStringLiteral("a"),
+               QStringLiteral("b"), QStringLiteral("C")};
+    QTest::newRow("ascending is Z to A")
+        << names << 0 << asc
+        << QStringList {QStringLiteral("C"), QStringLiteral("b"), QStringLiteral("a"),
+               QStringLiteral("_x"), QStringLiteral("9")};
+    const QStringList sameName = {QStringLiteral("path|1"), QStringLiteral("B|0"),
+        QStringLiteral("PATH|2"), QStringLiteral("Path|3")};
+    QTest::newRow("names equal but for case keep their order (A to Z)")
+        << sameName << 0 << desc
+        << QStringList {QStringLiteral("B"), QStringLiteral("path"), QStringLiteral("PATH"),
+               QStringLiteral("Path")};
+    QTest::newRow("names equal but for case keep their order (Z to A)")
+        << sameName << 0 << asc
+        << QStringList {QStringLiteral("path"), QStringLiteral("PATH"), QStringLiteral("Path"),
+               QStringLiteral("B")};
+    const QStringList origins
+        = {QStringLiteral("A|||"), QStringLiteral("B||/etc/profile|"), QStringLiteral("C||System|"),
+            QStringLiteral("D||/etc/profile|"), QStringLiteral("E||System|")};
+    QTest::newRow("origin groups keep their inner order")
+        << origins << 2 << desc
+        << QStringList {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("D"),
+               QStringLiteral("C"), QStringLiteral("E")};
+    const QStringList values = {
+        QStringLiteral("A|x"), QStringLiteral("B|"), QStringLiteral("C|w"), QStringLiteral("D|")};
+    QTest::newRow("empty values first from A to Z")
+        << values << 1 << desc
+        << QStringList {
+               QStringLiteral("B"), QStringLiteral("D"), QStringLiteral("C"), QStringLiteral("A")};
+    QTest::newRow("empty values last from Z to A")
+        << values << 1 << asc
+        << QStringList {
+               QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("D")};
+    const QStringList descriptions
+        = {QStringLiteral("A|||zeta"), QStringLiteral("B|||Alpha"), QStringLiteral("C|||")};
+    QTest::newRow("description column")
+        << descriptions << 3 << desc
+        << QStringList {QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("A")};
+    QTest::newRow("unknown order leaves the rows") << names << 0 << 7 << names;
+}
+
+void TestSorting::sort()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(int, column);
+    QFETCH(int, order);
+    QFETCH(QStringList, expectedNames);
+
+    EveModel model;
+    *model.rows = parseRows(rows);
+    const VariableRows before = *model.rows;
+    QSignalSpy layout(&model, &EveModel::layoutChanged);
+    QSignalSpy changed(&model, &EveModel::dataChanged);
+
+    model.sort(column, Qt::SortOrder(order));
+
+    QStringList names;
+    for (const VariableRow &row : qAsConst(*model.rows))
+        names << row.at(Column::Variable);
+    QCOMPARE(names, expectedNames);
+    QCOMPARE(layout.count(), 1);
+    QCOMPARE(changed.count(), 0);
+    // Whole rows move: every row is one of the rows it was before.
+    for (const VariableRow &row : qAsConst(*model.rows))
+        QVERIFY(before.contains(row));
+}
+
+VUTRA_TEST_MAIN(TestSorting)
+#include "tst_sorting.moc"
