@@ -1,8 +1,10 @@
 #include "app/eve.h"
 #include "app/integration/vutraintegration.h"
 #include "app/qtsingleapplication.h"
+#include "app/translations.h"
 
 #include <QIcon>
+#include <QLocale>
 
 int main(int argc, char *argv[])
 {
@@ -12,6 +14,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    installTranslations(&app, QLocale());
     vutraInit("1.1.1", "Korimel provides easy and convenient way to manage environment variables.");
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("utilities-terminal"), QIcon()));
 

@@ -51,12 +51,12 @@ void TestEndToEnd::addSaveAndStartAgain()
     environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("vutrae2edriver"));
 
     QProcessEnvironment first = environment;
-    first.insert(QStringLiteral("VUTRA_E2E_SCENARIO"),
-                 QStringLiteral("add:VUTRA_E2E_GREETING=hello world"));
+    first.insert(
+        QStringLiteral("VUTRA_E2E_SCENARIO"), QStringLiteral("add:VUTRA_E2E_GREETING=hello world"));
     QCOMPARE(runEditor(first), 0);
     QCOMPARE(TestSupport::readFile(bashrc),
-             QByteArray("export VUTRA_E2E_GREETING=\"hello world\"\n"
-                        "# my settings\nalias ll='ls -l'\n"));
+        QByteArray("export VUTRA_E2E_GREETING=\"hello world\"\n"
+                   "# my settings\nalias ll='ls -l'\n"));
 
     // The next session has the variable; its Origin is now the user's file.
     const QString dump = home + QStringLiteral("/table.tsv");

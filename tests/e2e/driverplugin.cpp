@@ -88,8 +88,7 @@ private:
     bool busy = false;
 };
 
-template<typename T>
-T *child(QWidget *parent, const char *name)
+template<typename T> T *child(QWidget *parent, const char *name)
 {
     T *w = parent ? parent->findChild<T *>(QLatin1String(name)) : nullptr;
     if (!w)
@@ -117,28 +116,35 @@ bool messageBoxTitled(const QString &title)
 QList<Driver::Step> addScenario(const QString &name, const QString &value)
 {
     return {
-        {[] { return mainWindow() != nullptr; }, [] { action("actionAdd")->trigger(); }},
+        {[] { return mainWindow() != nullptr; },
+            [] {
+                action("actionAdd")->trigger();
+            }},
         {[] { return modalNamed("uEditor"); },
-         [name, value] {
-             QWidget *editor = QApplication::activeModalWidget();
-             QTest::keyClicks(child<QLineEdit>(editor, "variableEdit"), name);
-             QTest::keyClicks(child<QPlainTextEdit>(editor, "valueEdit"), value);
-             QAbstractButton *ok = child<QDialogButtonBox>(editor, "buttonBox")
-                                           ->button(QDialogButtonBox::Ok);
-             if (!ok->isEnabled())
-                 fail("OK stayed disabled in the editor");
-             ok->click();
-         }},
+            [name, value] {
+                QWidget *editor = QApplication::activeModalWidget();
+                QTest::keyClicks(child<QLineEdit>(editor, "variableEdit"), name);
+                QTest::keyClicks(child<QPlainTextEdit>(editor, "valueEdit"), value);
+                QAbstractButton *ok
+                    = child<QDialogButtonBox>(editor, "buttonBox")->button(QDialogButtonBox::Ok);
+                if (!ok->isEnabled())
+                    fail("OK stayed disabled in the editor");
+                ok->click();
+            }},
         {[] { return !QApplication::activeModalWidget(); },
-         [] { action("actionSave")->trigger(); }},
+            [] {
+                action("actionSave")->trigger();
+            }},
         {[] { return messageBoxTitled(QStringLiteral("Changes were saved")); },
-         [] {
-             qobject_cast<QMessageBox *>(QApplication::activeModalWidget())
-                     ->button(QMessageBox::Ok)
-                     ->click();
-         }},
+            [] {
+                qobject_cast<QMessageBox *>(QApplication::activeModalWidget())
+                    ->button(QMessageBox::Ok)
+                    ->click();
+            }},
         {[] { return !QApplication::activeModalWidget(); },
-         [] { action("actionQuit")->trigger(); }},
+            [] {
+                action("actionQuit")->trigger();
+            }},
     };
 }
 
@@ -146,18 +152,18 @@ QList<Driver::Step> dumpScenario(const QString &output)
 {
     return {
         {[] { return mainWindow() != nullptr; },
-         [output] {
-             QAbstractItemModel *model = child<QTableView>(mainWindow(), "tableView")->model();
-             QFile file(output);
-             if (!file.open(QIODevice::WriteOnly))
-                 fail("cannot write the dump");
-             for (int row = 0; row < model->rowCount(); ++row) {
-                 file.write(model->index(row, 0).data().toString().toUtf8() + '\t'
-                            + model->index(row, 2).data().toString().toUtf8() + '\n');
-             }
-             file.close();
-             action("actionQuit")->trigger();
-         }},
+            [output] {
+                QAbstractItemModel *model = child<QTableView>(mainWindow(), "tableView")->model();
+                QFile file(output);
+                if (!file.open(QIODevice::WriteOnly))
+                    fail("cannot write the dump");
+                for (int row = 0; row < model->rowCount(); ++row) {
+                    file.write(model->index(row, 0).data().toString().toUtf8() + '\t'
+                        + model->index(row, 2).data().toString().toUtf8() + '\n');
+                }
+                file.close();
+                action("actionQuit")->trigger();
+            }},
     };
 }
 

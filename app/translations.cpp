@@ -1,0 +1,24 @@
+#include "app/translations.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+void installTranslations(QCoreApplication *app, const QLocale &locale)
+{
+    auto *qt = new QTranslator(app);
+    if (qt->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+            QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qt);
+    else
+        delete qt;
+
+    // Compiled into the program, so it needs no installed data files.
+    auto *own = new QTranslator(app);
+    if (own->load(locale, QStringLiteral("vutra-env-editor"), QStringLiteral("_"),
+            QStringLiteral(":/translations")))
+        QCoreApplication::installTranslator(own);
+    else
+        delete own;
+}
