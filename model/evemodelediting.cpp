@@ -32,14 +32,14 @@ bool EveModel::setData(const QModelIndex &index, const QVariant &value, int role
     if (role != Qt::EditRole || !isCellOf(this, index))
         return false;
 
-    VariableRow &row = (*rows)[index.row()];
     const int column = index.column();
     const QString text = value.toString();
 
     if (column == Column::Variable && !isValidVariableName(text))
         return false;
 
-    if ((column == Column::Variable || column == Column::Value) && !row.at(Column::Vip).isEmpty()) {
+    if ((column == Column::Variable || column == Column::Value)
+        && !rows->at(index.row()).at(Column::Vip).isEmpty()) {
         const QMessageBox::StandardButton answer = QMessageBox::warning(nullptr,
             tr("Request of confirmation"), tr("Really change the value of system variable?"),
             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
@@ -47,6 +47,7 @@ bool EveModel::setData(const QModelIndex &index, const QVariant &value, int role
             return false;
     }
 
+    VariableRow &row = (*rows)[index.row()];
     markModified(row, row.at(column));
     row[column] = text;
     emit dataChanged(index, index);
@@ -99,6 +100,7 @@ bool EveModel::removeRows(int row, int, const QModelIndex &)
     rows->removeAt(row);
     endRemoveRows();
 
+    // Announced as a pair, so that views and selections keep their persistent indexes.
     emit layoutAboutToBeChanged();
     emit layoutChanged();
     if (rows->size() <= 1)
