@@ -1,9 +1,11 @@
 #include "app/eve.h"
 
+#include "dialogs/ueditor.h"
 #include "model/evemodel.h"
 
-#include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMessageBox>
 
 // The commands on the table: modified flag, row group, key filter, Add, Edit, Delete.
 
@@ -42,7 +44,44 @@ void Eve::checkModelIndex(const QModelIndex &index)
 
 bool Eve::eventFilter(QObject *object, QEvent *event)
 {
-    return QMainWindow::eventFilter(object, event);
+    if (object != tableView || event->type() != QEvent::KeyPress)
+        return false;
+
+    const int rowCount = tableView->model()->rowCount();
+    if (rowCount == 0)
+        return false;
+    // Fewer than two rows: nothing may be deleted or edited, so no key may act either.
+    if (rowCount == 1)
+        return true;
+
+    const int currentRow = tableView->selectionModel()->currentIndex().row();
+    switch (static_cast<QKeyEvent *>(event)->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return true;
+    case Qt::Key_Up:
+        tableView->selectRow(currentRow >= 2 ? currentRow : 0);
+        enableModifications();
+        break;
+    case Qt::Key_Down:
+    case Qt::Key_PageDown:
+    case Qt::Key_End:
+        enableModifications();
+        break;
+    case Qt::Key_PageUp:
+    case Qt::Key_Home:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Space:
+        if (currentRow >= 0)
+            tableView->selectRow(currentRow);
+        enableModifications();
+        break;
+    default:
+        break;
+    }
+    // The table still moves its current row itself.
+    return false;
 }
 
 void Eve::insertRow()
@@ -50,8 +89,91 @@ void Eve::insertRow()
     showNewDialog();
 }
 
-void Eve::showNewDialog() { }
+namespace {
 
-void Eve::showEditDialog() { }
+QString scopeOf(const uEditor &editor)
+{
+    return editor.checkBox->isChecked() ? Scope::global() : Scope::local();
+}
 
-void Eve::removeRow() { }
+bool confirmRemoval(Eve *window)
+{
+    const QModelIndex current = window->tableView->selectionModel()->currentIndex();
+    const QString origin = current.sibling(current.row(), Column::Origin).data().toString();
+    const QString vip = current.sibling(current.row(), Column::Vip).data().toString();
+
+    // A critical variable from a start-up file is also blanked out of that file.
+    const QString question = vip == vipTrue() && origin != EveModel::systemMarker()
+        ? Eve::tr("Do you really want to delete SYSTEM variable located at file \n") + origin
+            + Eve::tr(" ?")
+        : Eve::tr("Do you really want to delete a variable?");
+    return QMessageBox::warning(
+               window, Eve::tr("Attention!"), question, QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+} // namespace
+
+void Eve::showNewDialog()
+{
+    uEditor editor(this, uEditor::Mode::New);
+    if (editor.exec() != QDialog::Accepted)
+        return;
+
+    // The critical box is not read: only an edit can make a variable critical.
+    const QString value = editor.valueEdit->document()->toPlainText();
+    const QString name = editor.variableEdit->text();
+    const QString description = editor.descriptEdit->document()->toPlainText();
+    model->insertVariable(
+        model->rowCount(), 1, {name, value, description, scopeOf(editor)}, QModelIndex());
+
+    tableView->selectRow(model->rowCount() - 1);
+    resort();
+    setModifiedFlag(true);
+    if (model->rowCount() >= 2)
+        enableModifications();
+}
+
+void Eve::showEditDialog()
+{
+    if (!tableView->selectionModel()->currentIndex().isValid())
+        return;
+
+    uEditor editor(this, uEditor::Mode::Edit);
+    if (editor.exec() != QDialog::Accepted)
+        return;
+
+    const QModelIndex current = tableView->selectionModel()->currentIndex();
+    const QString value = editor.valueEdit->document()->toPlainText();
+    const QString description = editor.descriptEdit->document()->toPlainText();
+    const QString name = editor.variableEdit->text();
+    const QString vip = editor.vipCheck->isChecked() ? vipTrue() : QString();
+    model->updateVariable(current, name, value, description, scopeOf(editor), vip);
+
+    tableView->selectRow(0);
+    resort();
+    setModifiedFlag(true);
+    if (model->rowCount() >= 2)
+        enableModifications();
+}
+
+void Eve::removeRow()
+{
+    if (model->rowCount() < 2) {
+        actionDelete->setEnabled(false);
+        return;
+    }
+    if (!confirmRemoval(this))
+        return;
+
+    const int row = tableView->selectionModel()->currentIndex().row();
+    if (row < 0)
+        return;
+    model->removeRows(row, 1, QModelIndex());
+
+    if (tableView->selectionModel()->currentIndex().row() > 0)
+        enableModifications();
+    setModifiedFlag(true);
+    // Removal keeps the order, so there is nothing to sort.
+    tableView->selectRow(0);
+}

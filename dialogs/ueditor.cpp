@@ -1,10 +1,155 @@
 #include "dialogs/ueditor.h"
 
 #include "app/eve.h"
+#include "model/evemodel.h"
+#include "model/variablename.h"
 
-uEditor::uEditor(Eve *parent) : QDialog(parent)
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QRegExpValidator>
+#include <QSettings>
+
+namespace {
+
+const QString settingsGroup = QStringLiteral("uEditor");
+const QString sizeKey = QStringLiteral("size");
+
+} // namespace
+
+uEditor::uEditor(Eve *parent, Mode mode) : QDialog(parent), isNew(mode == Mode::New)
 {
     setupUi(this);
+
+    QSettings settings;
+    settings.beginGroup(settingsGroup);
+    resize(settings.value(sizeKey, QSize(400, 400)).toSize());
+    settings.endGroup();
+
+    setWindowIconText(tr("korimel"));
+
+    if (isNew)
+        setUpNewMode(parent);
+    else
+        setUpEditMode(parent);
 }
 
-uEditor::~uEditor() = default;
+uEditor::~uEditor()
+{
+    // Kept on every close, accepted or not, so the next editor opens the same size.
+    QSettings settings;
+    settings.beginGroup(settingsGroup);
+    settings.setValue(sizeKey, size());
+    settings.endGroup();
+}
+
+void uEditor::setUpNewMode(const Eve *window)
+{
+    setWindowTitle(tr("Create new variable"));
+
+    valueEdit->installEventFilter(this);
+    valueEdit->setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(valueEdit);
+    variableEdit->installEventFilter(this);
+    okButton()->setEnabled(false);
+    buttonBox->button(QDialogButtonBox::Cancel)->setFocus(Qt::OtherFocusReason);
+    variableEdit->selectAll();
+    descriptEdit->installEventFilter(this);
+    if (window->model->isRoot)
+        checkBox->setEnabled(true);
+    variableEdit->setEnabled(true);
+
+    variableEdit->setPlaceholderText(tr("Enter new variable's name here..."));
+    valueEdit->setPlaceholderText(tr("Enter new variable's value here..."));
+    valueEdit->document()->setModified(false);
+    descriptEdit->setPlaceholderText(tr("Enter comments here..."));
+
+    checkBox->setChecked(false);
+
+    // Only names a shell accepts can be typed: the name ends up in `export NAME=...`.
+    validator = new QRegExpValidator(QRegExp(variableNamePattern()), this);
+    variableEdit->setValidator(validator);
+
+    connectChanges();
+}
+
+void uEditor::setUpEditMode(const Eve *window)
+{
+    setWindowTitle(tr("Edit variable"));
+
+    okButton()->setEnabled(false);
+    valueEdit->installEventFilter(this);
+    valueEdit->setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(valueEdit);
+    valueEdit->setFocus(Qt::OtherFocusReason);
+    if (window->model->isRoot)
+        checkBox->setEnabled(true);
+
+    // Without a current row the fields stay empty; the window does not open the
+    // editor then.
+    const QModelIndex current = window->tableView->selectionModel()->currentIndex();
+    const auto cell = [&current](int column) {
+        return current.isValid() ? current.sibling(current.row(), column).data().toString()
+                                 : QString();
+    };
+    const QString name = cell(Column::Variable);
+    const QString value = cell(Column::Value);
+    const QString description = cell(Column::Description);
+    const QString scope = cell(Column::Scope);
+    const QString vip = cell(Column::Vip);
+
+    variableEdit->setText(name);
+    valueEdit->setPlainText(value);
+    descriptEdit->setPlainText(description);
+    checkBox->setChecked(scope == Scope::global());
+    if (vip == vipTrue()) {
+        vipCheck->setCheckState(Qt::Checked);
+        valueEdit->setEnabled(false);
+    } else {
+        vipCheck->setCheckState(Qt::Unchecked);
+        valueEdit->setEnabled(true);
+    }
+
+    // After the filling, so that only the user's changes enable OK.
+    connectChanges();
+}
+
+void uEditor::connectChanges()
+{
+    connect(variableEdit, &QLineEdit::textChanged, this, &uEditor::anyTextChanged);
+    connect(valueEdit, &QPlainTextEdit::textChanged, this, &uEditor::anyTextChanged);
+    connect(descriptEdit, &QPlainTextEdit::textChanged, this, &uEditor::anyTextChanged);
+    connect(vipCheck, &QCheckBox::stateChanged, this, &uEditor::anyTextChanged);
+}
+
+QPushButton *uEditor::okButton() const
+{
+    return buttonBox->button(QDialogButtonBox::Ok);
+}
+
+bool uEditor::eventFilter(QObject *object, QEvent *event)
+{
+    // Return in the value field accepts (if OK allows it) instead of breaking the line.
+    if (object == valueEdit && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            okButton()->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+void uEditor::anyTextChanged()
+{
+    if (!isNew) {
+        okButton()->setEnabled(true);
+        return;
+    }
+    okButton()->setEnabled(variableEdit->isModified() && valueEdit->document()->isModified()
+        && !variableEdit->text().isEmpty());
+}
+
+void uEditor::on_vipCheck_stateChanged(int state)
+{
+    valueEdit->setEnabled(state == Qt::Unchecked);
+}

@@ -1,29 +1,120 @@
 #include "model/evemodel.h"
 
-// Row insertion, removal and edits. Not written yet: every edit is refused.
+#include "model/variablename.h"
 
-bool EveModel::setData(const QModelIndex &, const QVariant &, int)
+#include <QMessageBox>
+
+// Row insertion, removal and edits. The Modified marker and deletedRows are all the
+// save goes by, so every change the user makes has to leave its trace in them.
+
+namespace {
+
+// Only the marker's emptiness is ever tested. When the earlier text was empty it still
+// has to mark the row, or the next save would silently drop the change.
+void markModified(VariableRow &row, const QString &earlierText)
 {
-    return false;
+    if (!row.at(Column::Modified).isEmpty())
+        return;
+    row[Column::Modified] = earlierText.isEmpty() ? QStringLiteral("*") : earlierText;
+}
+
+// An index of this model that lies inside the table.
+bool isCellOf(const EveModel *model, const QModelIndex &index)
+{
+    return index.isValid() && index.model() == model && index.row() < model->rowCount()
+        && index.column() < Column::Count;
+}
+
+} // namespace
+
+bool EveModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !isCellOf(this, index))
+        return false;
+
+    const int column = index.column();
+    const QString text = value.toString();
+
+    if (column == Column::Variable && !isValidVariableName(text))
+        return false;
+
+    if ((column == Column::Variable || column == Column::Value)
+        && !rows->at(index.row()).at(Column::Vip).isEmpty()) {
+        const QMessageBox::StandardButton answer = QMessageBox::warning(nullptr,
+            tr("Request of confirmation"), tr("Really change the value of system variable?"),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        if (answer != QMessageBox::Yes)
+            return false;
+    }
+
+    VariableRow &row = (*rows)[index.row()];
+    markModified(row, row.at(column));
+    row[column] = text;
+    emit dataChanged(index, index);
+    return true;
+}
+
+bool EveModel::insertVariable(int, int, const QStringList &fields, const QModelIndex &)
+{
+    const QString value = fields.value(1);
+    VariableRow row {fields.value(0), value, systemMarker(), fields.value(2),
+        fields.size() >= 4 ? fields.at(3) : QString(), QString(), QString()};
+    markModified(row, value);
+
+    // The row always goes to the end, so that is the place to announce.
+    const int at = rows->size();
+    beginInsertRows(QModelIndex(), at, at);
+    rows->append(row);
+    endInsertRows();
+    return true;
+}
+
+bool EveModel::updateVariable(const QModelIndex &index, const QString &name, const QString &value,
+    const QString &description, const QString &scope, const QString &vip)
+{
+    if (!isCellOf(this, index))
+        return false;
+
+    VariableRow &row = (*rows)[index.row()];
+    markModified(row, row.at(Column::Value));
+    row[Column::Variable] = name;
+    row[Column::Value] = value;
+    row[Column::Description] = description;
+    row[Column::Scope] = scope;
+    row[Column::Vip] = vip;
+
+    emit dataChanged(
+        index.sibling(index.row(), Column::Variable), index.sibling(index.row(), Column::Modified));
+    return true;
+}
+
+bool EveModel::removeRows(int row, int, const QModelIndex &)
+{
+    if (row < 0 || row >= rows->size())
+        return false;
+
+    beginRemoveRows(QModelIndex(), row, row);
+    // A variable from a start-up file has to be blanked out of it by the next save.
+    if (rows->at(row).at(Column::Origin) != systemMarker())
+        deletedRows->append(rows->at(row));
+    rows->removeAt(row);
+    endRemoveRows();
+
+    // Announced as a pair, so that views and selections keep their persistent indexes.
+    emit layoutAboutToBeChanged();
+    emit layoutChanged();
+    if (rows->size() <= 1)
+        emit disableDel();
+    return true;
 }
 
 bool EveModel::insertRows(int, int, const QModelIndex &)
 {
-    return false;
-}
-
-bool EveModel::removeRows(int, int, const QModelIndex &)
-{
-    return false;
-}
-
-bool EveModel::insertVariable(int, int, const QStringList &, const QModelIndex &)
-{
-    return false;
-}
-
-bool EveModel::updateVariable(const QModelIndex &, const QString &, const QString &,
-    const QString &, const QString &, const QString &)
-{
-    return false;
+    const VariableRow placeholder {
+        tr("__new__"), tr("VALUE"), systemMarker(), QString(), QString(), QString(), QString()};
+    const int at = rows->size();
+    beginInsertRows(QModelIndex(), at, at);
+    rows->append(placeholder);
+    endInsertRows();
+    return true;
 }
