@@ -31,22 +31,25 @@ EveModel::EveModel(QObject *parent)
 
     selectTargetFiles(shellType, globalFile, localFile);
 
-    QSettings settings;
-    settings.beginGroup(QStringLiteral("configFiles"));
-    systemFiles = settings.value(QStringLiteral("system")).toStringList();
-    if (shellType == Shell::Bash)
-        userFiles = settings.value(QStringLiteral("bash")).toStringList();
-    else if (shellType == Shell::CshFamily)
-        userFiles = settings.value(QStringLiteral("tcsh")).toStringList();
+    {
+        QSettings settings;
+        settings.beginGroup(QStringLiteral("configFiles"));
+        systemFiles = settings.value(QStringLiteral("system")).toStringList();
+        if (shellType == Shell::Bash)
+            userFiles = settings.value(QStringLiteral("bash")).toStringList();
+        else if (shellType == Shell::CshFamily)
+            userFiles = settings.value(QStringLiteral("tcsh")).toStringList();
+        settings.endGroup();
+    }
 
     // The target files are always read, so that their definitions set the Origin.
+    // Only the lists in memory grow; the stored ones change in the preferences.
     if (!userFiles.contains(localFile))
         userFiles.prepend(localFile);
     if (isRoot && !systemFiles.contains(globalFile))
         systemFiles.prepend(globalFile);
     if (!systemFiles.contains(SystemPaths::profile()))
         systemFiles.prepend(SystemPaths::profile());
-    settings.endGroup();
 
     loadFromFiles();
 }
@@ -60,10 +63,15 @@ QString EveModel::systemMarker()
 
 bool EveModel::reload()
 {
+    // The new snapshot is taken aside: the rows may change only inside the reset.
+    VariableRows fresh;
+    loadEnvironment(fresh);
+
+    beginResetModel();
     deletedRows->clear();
-    rows->clear();
-    loadEnvironment(*rows);
-    loadFromFiles();
+    rows->swap(fresh);
+    markOrigins();
+    endResetModel();
     return true;
 }
 

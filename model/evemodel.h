@@ -77,4 +77,6 @@ signals:
 
 private:
     bool mustSwap(int row, int column, Qt::SortOrder order) const;
+    // The body of loadFromFiles; the caller holds the model reset.
+    void markOrigins();
 };

@@ -1,16 +1,71 @@
 #include "model/evemodel.h"
 
-#include <QFile>
+#include "profiles/profileline.h"
 
-// Loading origins from start-up files.
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMessageBox>
+#include <QTextStream>
+#include <QVector>
 
 void EveModel::loadFromFiles()
 {
     beginResetModel();
+    markOrigins();
     endResetModel();
 }
 
-VariableRows EveModel::parseProfileFile(QFile &) const
+void EveModel::markOrigins()
 {
-    return {};
+    // Positions by name, so that each definition costs one lookup however long the
+    // table is. Every row of a name is updated, the same name may occur twice.
+    QHash<QString, QVector<int>> positions;
+    positions.reserve(rows->size());
+    for (int i = 0; i < rows->size(); ++i)
+        positions[rows->at(i).at(Column::Variable)].append(i);
+
+    const QStringList files = systemFiles + userFiles;
+    for (const QString &name : files) {
+        const QFileInfo info(name);
+        if (!info.exists())
+            continue;
+        QFile file(name);
+        // Only regular files are read: opening a FIFO would block for ever, and a
+        // directory or device holds no definitions.
+        if (!info.isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            QMessageBox box;
+            box.setTextFormat(Qt::PlainText);
+            box.setText(tr("Couldn't open file: %1 !").arg(name));
+            box.exec();
+            continue;
+        }
+        // Files are taken in list order, so the last file that defines a name wins.
+        const VariableRows definitions = parseProfileFile(file);
+        file.close();
+        for (const VariableRow &definition : definitions) {
+            const auto found = positions.constFind(definition.at(Column::Variable));
+            if (found == positions.constEnd())
+                continue;
+            for (int position : found.value())
+                (*rows)[position][Column::Origin] = definition.at(Column::Origin);
+        }
+    }
+}
+
+VariableRows EveModel::parseProfileFile(QFile &file) const
+{
+    VariableRows definitions;
+    QTextStream stream(&file);
+    stream.setCodec("UTF-8");
+    ProfileLine::Reader reader;
+    ProfileLine::Definition definition;
+    const QString origin = file.fileName();
+    while (!stream.atEnd()) {
+        if (!reader.match(stream.readLine(), &definition))
+            continue;
+        definitions.append(VariableRow {
+            definition.name, definition.value, origin, QString(), QString(), QString(), QString()});
+    }
+    return definitions;
 }

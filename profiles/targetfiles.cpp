@@ -1,5 +1,49 @@
 #include "model/evemodel.h"
 
-// Target file selection.
+#include "profiles/systempaths.h"
 
-void EveModel::selectTargetFiles(int, QString &, QString &) { }
+#include <QFile>
+
+namespace {
+
+// Opening read-write is the test saves depend on; like any such open it creates a
+// missing file, empty, where the directory allows it.
+bool isUsable(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite | QIODevice::Text);
+}
+
+} // namespace
+
+void EveModel::selectTargetFiles(int shellType, QString &globalFile, QString &localFile)
+{
+    if (!isUsable(globalFile)) {
+        if (isUsable(SystemPaths::profile()))
+            globalFile = SystemPaths::profile();
+        else
+            globalFile = SystemPaths::globalFallback(); // proven by the first save
+    }
+
+    if (isUsable(localFile))
+        return;
+    QString second;
+    switch (shellType) {
+    case Shell::Bash:
+        second = home + QLatin1String("/.bash_profile");
+        break;
+    case Shell::CshFamily:
+        second = home + QLatin1String("/.tcshrc");
+        break;
+    default:
+        second = home + QLatin1String("/.profile");
+        break;
+    }
+    const QString profile = home + QLatin1String("/.profile");
+    if (isUsable(second))
+        localFile = second;
+    else if (isUsable(profile))
+        localFile = profile;
+    else
+        localFile = SystemPaths::localFallback();
+}
