@@ -11,11 +11,13 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <memory>
 
 namespace TestSupport {
 namespace {
 
-QTemporaryDir *sessionDir = nullptr;
+// Removed when the process ends, with everything the tests left in it.
+std::unique_ptr<QTemporaryDir> sessionDir;
 
 const char *const keptVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR",
     "VUTRA_SYSTEM_ROOT", "QT_QPA_PLATFORM", "LANG", "LC_ALL"};
@@ -31,7 +33,8 @@ void emptyDirectory(const QString &path)
 
 void isolateProcess()
 {
-    sessionDir = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/vutra-test-XXXXXX"));
+    sessionDir = std::make_unique<QTemporaryDir>(QDir::tempPath()
+                                                 + QStringLiteral("/vutra-test-XXXXXX"));
     if (!sessionDir->isValid())
         qFatal("cannot create a temporary session directory");
     const QString base = sessionDir->path();

@@ -97,6 +97,8 @@ void TestMainWindow::storedColumnWidths()
     QFETCH(int, expected);
     QSettings().setValue(QStringLiteral("tableView/cOriginWidth"), stored);
     Eve window;
+    // The header never makes a section narrower than its minimum.
+    expected = qMax(expected, window.tableView->horizontalHeader()->minimumSectionSize());
     QCOMPARE(window.tableView->columnWidth(Column::Origin), expected);
     QCOMPARE(window.tableView->columnWidth(Column::Variable), 230);
 }
