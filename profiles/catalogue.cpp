@@ -69,7 +69,7 @@ const std::array<Entry, size> table = {{
     {"KDE_MULTIHEAD", critical, QT_TRANSLATE_NOOP("EveModel", "KDE_MULTIHEAD: Set to true when KDE runs a separate desktop on each screen of a multi-head display.")},
     {"KDE_SESSION_UID", critical, QT_TRANSLATE_NOOP("EveModel", "KDE_SESSION_UID: The numeric ID of the user who started the KDE session.")},
     {"KDE_FULL_SESSION", critical, QT_TRANSLATE_NOOP("EveModel", "KDE_FULL_SESSION: Set to true by the KDE start-up script, so that programs can tell that they run in a KDE session.")},
-    {"GTK_RC_FILES", critical, QT_TRANSLATE_NOOP("EveModel", "GTK_RC_FILES: A colon-separated list of resource files that GTK+ 1 programs read for their theme and settings.")},
+    {"GTK_RC_FILES", critical, QT_TRANSLATE_NOOP("EveModel", "GTK_RC_FILES: A colon-separated list of resource files that GTK+ programs read for their theme and settings when no list of their own version is set.")},
     {"GTK2_RC_FILES", critical, QT_TRANSLATE_NOOP("EveModel", "GTK2_RC_FILES: A colon-separated list of resource files that GTK+ 2 programs read for their theme and settings in place of the default ones.")},
     {"GDMSESSION", critical, QT_TRANSLATE_NOOP("EveModel", "GDMSESSION: The name of the session that was chosen at the GDM login screen.")},
     {"GDM_XSERVER_LOCATION", critical, QT_TRANSLATE_NOOP("EveModel", "GDM_XSERVER_LOCATION: Set by GDM to the kind of X server that the session runs on, usually local.")},
