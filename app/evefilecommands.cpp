@@ -1,5 +1,6 @@
 #include "app/eve.h"
 
+#include "dialogs/preferencesdialog.h"
 #include "model/evemodel.h"
 
 #include <QCloseEvent>
@@ -8,25 +9,34 @@
 
 // Commands on the unsaved changes as a whole: Save, Reset, Preferences, closing.
 
+namespace {
+
+void warnSaveFailed(Eve *window)
+{
+    QMessageBox::warning(window, Eve::tr("Attention!"),
+        Eve::tr("Unable to save changes - file access denied!"), QMessageBox::Ok);
+}
+
+} // namespace
+
 void Eve::save()
 {
     if (model->saveChanges()) {
         setModifiedFlag(false);
         statusBar()->showMessage(tr("Changes were saved successfully!"), 5000);
         QMessageBox::warning(this, tr("Changes were saved"),
-                             tr("Changes were saved and will be applied after restarting a "
-                                "session!"),
-                             QMessageBox::Ok);
+            tr("Changes were saved and will be applied after restarting a "
+               "session!"),
+            QMessageBox::Ok);
     } else {
-        QMessageBox::warning(this, tr("Attention!"),
-                             tr("Unable to save changes - file access denied!"), QMessageBox::Ok);
+        warnSaveFailed(this);
     }
 }
 
 void Eve::reset()
 {
     if (QMessageBox::warning(this, tr("Attention!"), tr("Do you really want to reset?"),
-                             QMessageBox::Yes | QMessageBox::No)
+            QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
     if (!model->reload())
@@ -36,19 +46,54 @@ void Eve::reset()
     resort();
 }
 
-void Eve::showPreferencesDialog() { }
+void Eve::showPreferencesDialog()
+{
+    preferencesDialog dialog(this, model);
+    if (model->shellType == Shell::Bash)
+        dialog.groupBox_2->setTitle(dialog.groupBox_2->title() + tr(" (bash)"));
+    else if (model->shellType == Shell::CshFamily)
+        dialog.groupBox_2->setTitle(dialog.groupBox_2->title() + tr(" (*csh)"));
+
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+
+    if (modifiedFlag) {
+        if (QMessageBox::information(this, tr("Apply changes now?"),
+                tr("Do you want to save data and apply changes now?"),
+                QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
+            != QMessageBox::Ok)
+            return;
+        save();
+        // Reloading reads the table afresh; after a failed save that would throw away
+        // the very changes the user just asked to keep.
+        if (modifiedFlag)
+            return;
+    }
+
+    if (!model->reload())
+        return;
+    setModifiedFlag(false);
+    statusBar()->showMessage(tr("New settings have been applied!"), 2000);
+    resort();
+}
 
 void Eve::closeEvent(QCloseEvent *event)
 {
     if (modifiedFlag) {
-        const QMessageBox::StandardButton answer = QMessageBox::warning(
-                this, tr("Changes are not saved!"),
+        const QMessageBox::StandardButton answer
+            = QMessageBox::warning(this, tr("Changes are not saved!"),
                 tr("Do you want to save your changes?\n (Changes will be applied after "
                    "restarting a session)"),
                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer == QMessageBox::Yes) {
-            // The window closes whatever the result; the model has shown its warnings.
-            model->saveChanges();
+            // Closing after a failed save would lose the changes the user chose to keep;
+            // stay open, so that they can be saved once the cause is fixed, or dropped
+            // by closing with No.
+            if (!model->saveChanges()) {
+                warnSaveFailed(this);
+                event->ignore();
+                return;
+            }
         } else if (answer != QMessageBox::No) {
             event->ignore();
             return;
