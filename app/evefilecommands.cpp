@@ -1,5 +1,6 @@
 #include "app/eve.h"
 
+#include "dialogs/preferencesdialog.h"
 #include "model/evemodel.h"
 
 #include <QCloseEvent>
@@ -7,6 +8,16 @@
 #include <QStatusBar>
 
 // Commands on the unsaved changes as a whole: Save, Reset, Preferences, closing.
+
+namespace {
+
+void warnSaveFailed(Eve *window)
+{
+    QMessageBox::warning(window, Eve::tr("Attention!"),
+        Eve::tr("Unable to save changes - file access denied!"), QMessageBox::Ok);
+}
+
+} // namespace
 
 void Eve::save()
 {
@@ -18,8 +29,7 @@ void Eve::save()
                "session!"),
             QMessageBox::Ok);
     } else {
-        QMessageBox::warning(this, tr("Attention!"),
-            tr("Unable to save changes - file access denied!"), QMessageBox::Ok);
+        warnSaveFailed(this);
     }
 }
 
@@ -36,7 +46,36 @@ void Eve::reset()
     resort();
 }
 
-void Eve::showPreferencesDialog() { }
+void Eve::showPreferencesDialog()
+{
+    preferencesDialog dialog(this, model);
+    if (model->shellType == Shell::Bash)
+        dialog.groupBox_2->setTitle(dialog.groupBox_2->title() + tr(" (bash)"));
+    else if (model->shellType == Shell::CshFamily)
+        dialog.groupBox_2->setTitle(dialog.groupBox_2->title() + tr(" (*csh)"));
+
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+
+    if (modifiedFlag) {
+        if (QMessageBox::information(this, tr("Apply changes now?"),
+                tr("Do you want to save data and apply changes now?"),
+                QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
+            != QMessageBox::Ok)
+            return;
+        save();
+        // Reloading reads the table afresh; after a failed save that would throw away
+        // the very changes the user just asked to keep.
+        if (modifiedFlag)
+            return;
+    }
+
+    if (!model->reload())
+        return;
+    setModifiedFlag(false);
+    statusBar()->showMessage(tr("New settings have been applied!"), 2000);
+    resort();
+}
 
 void Eve::closeEvent(QCloseEvent *event)
 {
@@ -47,8 +86,14 @@ void Eve::closeEvent(QCloseEvent *event)
                    "restarting a session)"),
                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer == QMessageBox::Yes) {
-            // The window closes whatever the result; the model has shown its warnings.
-            model->saveChanges();
+            // Closing after a failed save would lose the changes the user chose to keep;
+            // stay open, so that they can be saved once the cause is fixed, or dropped
+            // by closing with No.
+            if (!model->saveChanges()) {
+                warnSaveFailed(this);
+                event->ignore();
+                return;
+            }
         } else if (answer != QMessageBox::No) {
             event->ignore();
             return;

@@ -5,8 +5,11 @@
 #include <QDialog>
 
 class EveModel;
+class QAbstractButton;
+class QKeyEvent;
 
-// Edits the lists of system and user start-up files that are read.
+// Edits the two ordered lists of start-up files that the model reads. Works on the
+// model's lists directly: OK and Apply write them back and store them.
 class preferencesDialog : public QDialog, public Ui_preferencesDialog
 {
     Q_OBJECT
@@ -14,6 +17,26 @@ public:
     preferencesDialog(QWidget *parent, EveModel *model);
     ~preferencesDialog() override;
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private slots:
+    void on_userAddButton_clicked();
+    void on_userRemoveButton_clicked();
+    void on_userUpButton_clicked();
+    void on_userDownButton_clicked();
+    void on_userFilesList_currentItemChanged();
+    void on_systemAddButton_clicked();
+    void on_systemRemoveButton_clicked();
+    void on_systemUpButton_clicked();
+    void on_systemDownButton_clicked();
+    void on_systemFilesList_currentItemChanged();
+    void on_buttonBox_clicked(QAbstractButton *button);
+
 private:
-    EveModel *model;
+    // True after an edit enables OK and Apply; false after an apply disables Apply.
+    void setChanged(bool changed);
+    void applySettings();
+
+    EveModel *model; // not owned
 };
