@@ -64,10 +64,11 @@ fi
 
 (cd "$work_dir" && dpkg-buildpackage -us -uc -b)
 
-changes=$(ls "$out_dir/${package}_${version}_"*.changes)
+arch=$(dpkg-architecture -q DEB_HOST_ARCH)
+changes=$out_dir/${package}_${version}_${arch}.changes
+deb=$out_dir/${package}_${version}_${arch}.deb
 lintian --fail-on error --info "$changes"
 
 echo
-echo "Built:"
-ls -1 "$out_dir/${package}"*"_${version}_"*.deb
-echo "Install it with: sudo apt-get install $(ls "$out_dir/${package}_${version}_"*.deb | head -n1)"
+echo "Built $deb"
+echo "Install it with: sudo apt-get install $deb"

@@ -56,7 +56,9 @@ layout)
 
     # The loader must resolve the library through the executable's own RUNPATH.
     resolved=$(env -u LD_LIBRARY_PATH ldd "$exe" | awk '$1 == "libvutraintegration.so.1" { print $3 }')
-    [ -n "$resolved" ] && [ "$resolved" != "not" ] || fail "libvutraintegration.so.1 is not found"
+    if [ -z "$resolved" ] || [ "$resolved" = "not" ]; then
+        fail "libvutraintegration.so.1 is not found"
+    fi
     [ "$(readlink -f "$resolved")" = "$(readlink -f "$private_dir/libvutraintegration.so.1")" ] ||
         fail "libvutraintegration.so.1 resolves to $resolved, not to the private directory"
 
