@@ -512,9 +512,10 @@ void FileEditor::analyse()
         if (i + 1 < end && s[i] == '+' && s[i + 1] == '=')
             return -1;
         if (i < end && s[i] == '[') {
-            const qsizetype close = text.indexOf("]=", i);
-            if (close > 0 && close < end)
-                return -1;
+            for (++i; i + 1 < end; ++i) {
+                if (s[i] == ']' && s[i + 1] == '=')
+                    return -1;
+            }
         }
         return 0;
     };

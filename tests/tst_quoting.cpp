@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 using ProfileLine::ValueProblem;
@@ -19,7 +18,6 @@ private:
     // Sources a file holding the definition of X, and a line after it, in `shell`;
     // returns X, or a description of what went wrong.
     QString readBack(const QString &shell, const QString &quotedValue);
-    QTemporaryDir dir;
 
 private slots:
     void init();
@@ -134,7 +132,7 @@ void TestQuoting::problemWith()
 
 QString TestQuoting::readBack(const QString &shell, const QString &quotedValue)
 {
-    const QString file = dir.filePath(QStringLiteral("profile"));
+    const QString file = TestSupport::home() + QStringLiteral("/profile");
     TestSupport::writeFile(
         file, ProfileLine::definitionLine(QStringLiteral("X"), quotedValue) + "\nAFTER=ok\n");
     QProcess process;
