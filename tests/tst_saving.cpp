@@ -119,6 +119,13 @@ void TestSaving::init()
 
 void TestSaving::prepare(EveModel &model, const VariableRows &rows, bool root)
 {
+    // Building the model settles its target files and creates missing ones empty;
+    // each test starts from the files it wrote itself.
+    for (const QString &created : {model.localFile, model.globalFile}) {
+        if (!TestSupport::writtenFiles().contains(created) && QFileInfo(created).isFile()
+            && QFileInfo(created).size() == 0)
+            QFile::remove(created);
+    }
     model.isRoot = root;
     model.localFile = homeFile(QStringLiteral(".bashrc"));
     model.globalFile = SystemPaths::bashBashrc();
