@@ -36,7 +36,8 @@ QString label(const QWidget *widget)
         return QStringLiteral("(none)");
     if (!widget->objectName().isEmpty() && !widget->objectName().startsWith(QLatin1String("qt_")))
         return widget->objectName();
-    if (auto *button = qobject_cast<const QAbstractButton *>(widget))
+    auto *button = qobject_cast<const QAbstractButton *>(widget);
+    if (button && !button->text().isEmpty())
         return button->text().remove(QLatin1Char('&'));
     return QString::fromLatin1(widget->metaObject()->className());
 }
@@ -54,8 +55,8 @@ private slots:
     void init();
     void cleanup();
 
-    void focusableWidgetsHaveNames_data();
-    void focusableWidgetsHaveNames();
+    void controlsHaveNames_data();
+    void controlsHaveNames();
     void editorLabelsNameTheirFields();
     void tabOrder_data();
     void tabOrder();
@@ -123,7 +124,7 @@ QWidget *TestAccessibility::open(Window which)
     return dialog.get();
 }
 
-void TestAccessibility::focusableWidgetsHaveNames_data()
+void TestAccessibility::controlsHaveNames_data()
 {
     QTest::addColumn<Window>("which");
     QTest::newRow("main window") << Window::Main;
@@ -132,20 +133,25 @@ void TestAccessibility::focusableWidgetsHaveNames_data()
     QTest::newRow("preferences, root") << Window::PreferencesRoot;
 }
 
-void TestAccessibility::focusableWidgetsHaveNames()
+void TestAccessibility::controlsHaveNames()
 {
     QFETCH(Window, which);
     QWidget *top = open(which);
     QStringList unnamed;
-    int focusable = 0;
+    int controls = 0;
     for (QWidget *widget : top->findChildren<QWidget *>()) {
-        if (widget->focusPolicy() == Qt::NoFocus || !widget->isVisibleTo(top))
+        // Buttons count even without focus: the tool bar's are icons only.
+        const bool control
+            = widget->focusPolicy() != Qt::NoFocus || qobject_cast<QAbstractButton *>(widget);
+        // The table's corner button only selects all rows, which a single-selection
+        // table ignores; it is no command of the program.
+        if (!control || !widget->isVisibleTo(top) || widget->inherits("QTableCornerButton"))
             continue;
-        ++focusable;
+        ++controls;
         if (spokenName(widget).trimmed().isEmpty())
             unnamed << label(widget);
     }
-    QVERIFY(focusable > 0);
+    QVERIFY(controls > 0);
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
 }
 
