@@ -386,6 +386,34 @@
         <source>Couldn&apos;t open file: %1 !</source>
         <translation>Die Datei %1 konnte nicht geöffnet werden!</translation>
     </message>
+    <message>
+        <source>Couldn&apos;t save a variable without a name.</source>
+        <translation>Eine Variable ohne Namen kann nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save variable %1: a name must begin with a letter or an underscore and hold only letters, digits and underscores.</source>
+        <translation>Die Variable %1 kann nicht gespeichert werden: Ein Name muss mit einem Buchstaben oder Unterstrich beginnen und darf nur Buchstaben, Ziffern und Unterstriche enthalten.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save variable %1: its value holds a line break, and the shell would run the rest of it as commands at every login.</source>
+        <translation>Die Variable %1 kann nicht gespeichert werden: Ihr Wert enthält einen Zeilenumbruch, und die Shell würde den Rest bei jeder Anmeldung als Befehle ausführen.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save variable %1: the shell would not read its value as one complete word (an unmatched quote, back-quote or &quot;$(&quot;, or a backslash at its end).</source>
+        <translation>Die Variable %1 kann nicht gespeichert werden: Die Shell würde ihren Wert nicht als ein vollständiges Wort lesen (ein nicht geschlossenes Anführungszeichen, ein Backquote oder &quot;$(&quot; oder ein Backslash am Ende).</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t open file %1 for saving variable %2</source>
+        <translation>Die Datei %1 konnte nicht geöffnet werden, um die Variable %2 zu speichern</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t open file %1 for deleting variable %2</source>
+        <translation>Die Datei %1 konnte nicht geöffnet werden, um die Variable %2 zu löschen</translation>
+    </message>
+    <message>
+        <source>Warning!</source>
+        <translation>Warnung!</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
