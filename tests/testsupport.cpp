@@ -34,8 +34,8 @@ void emptyDirectory(const QString &path)
 
 void isolateProcess()
 {
-    sessionDir = std::make_unique<QTemporaryDir>(QDir::tempPath()
-                                                 + QStringLiteral("/vutra-test-XXXXXX"));
+    sessionDir
+        = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/vutra-test-XXXXXX"));
     if (!sessionDir->isValid())
         qFatal("cannot create a temporary session directory");
     const QString base = sessionDir->path();
