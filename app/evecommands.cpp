@@ -104,8 +104,7 @@ bool confirmRemoval(Eve *window)
 
     // A critical variable from a start-up file is also blanked out of that file.
     const QString question = vip == vipTrue() && origin != EveModel::systemMarker()
-        ? Eve::tr("Do you really want to delete SYSTEM variable located at file \n") + origin
-            + Eve::tr(" ?")
+        ? Eve::tr("Do you really want to delete SYSTEM variable located at file \n%1 ?").arg(origin)
         : Eve::tr("Do you really want to delete a variable?");
     return QMessageBox::warning(
                window, Eve::tr("Attention!"), question, QMessageBox::Yes | QMessageBox::No)

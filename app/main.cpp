@@ -15,7 +15,10 @@ int main(int argc, char *argv[])
     }
 
     installTranslations(&app, QLocale());
-    vutraInit("1.1.1", "Korimel provides easy and convenient way to manage environment variables.");
+    // The Help menu's About box shows the description in the user's language.
+    vutraInit("1.1.1",
+        QT_TRANSLATE_NOOP("VutraHelpMenu",
+            "Korimel provides easy and convenient way to manage environment variables."));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("utilities-terminal"), QIcon()));
 
     Eve window(nullptr);

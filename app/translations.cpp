@@ -7,6 +7,10 @@
 
 void installTranslations(QCoreApplication *app, const QLocale &locale)
 {
+    // The resource lives in the static library; without this reference the linker
+    // drops it and no translation is ever found.
+    Q_INIT_RESOURCE(translations);
+
     auto *qt = new QTranslator(app);
     if (qt->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
             QLibraryInfo::location(QLibraryInfo::TranslationsPath)))

@@ -19,6 +19,7 @@ const QString sizeKey = QStringLiteral("size");
 uEditor::uEditor(Eve *parent, Mode mode) : QDialog(parent), isNew(mode == Mode::New)
 {
     setupUi(this);
+    chainNameAfterButtons();
 
     QSettings settings;
     settings.beginGroup(settingsGroup);
@@ -111,6 +112,22 @@ void uEditor::setUpEditMode(const Eve *window)
 
     // After the filling, so that only the user's changes enable OK.
     connectChanges();
+}
+
+void uEditor::chainNameAfterButtons()
+{
+    // The form puts the name after the button box in the tab order, but Qt drops a step
+    // from or to a widget that takes no focus, such as the box. The name would stay first
+    // in the chain, where Tab never arrives: from the last button it reaches the dialog,
+    // which hands the focus on to its proxy, the value field.
+    QWidget *last = buttonBox;
+    for (QWidget *next = buttonBox->nextInFocusChain(); buttonBox->isAncestorOf(next);
+         next = next->nextInFocusChain())
+        last = next;
+    // Qt also takes the name to follow that button already, looking past the dialog
+    // between them; moving it elsewhere first makes the second move take place.
+    QWidget::setTabOrder(descriptEdit, variableEdit);
+    QWidget::setTabOrder(last, variableEdit);
 }
 
 void uEditor::connectChanges()

@@ -27,6 +27,7 @@ private slots:
 private:
     void setUpNewMode(const Eve *window);
     void setUpEditMode(const Eve *window);
+    void chainNameAfterButtons();
     void connectChanges();
     QPushButton *okButton() const;
 

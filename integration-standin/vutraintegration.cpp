@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QByteArray>
 #include <QCursor>
 #include <QMessageBox>
 #include <QWidget>
@@ -14,7 +15,8 @@ namespace {
 struct Registration
 {
     QString version;
-    QString description;
+    // Kept in the source language: the About box translates it when it is shown.
+    QByteArray description;
 };
 
 Registration &registration()
@@ -28,7 +30,7 @@ Registration &registration()
 bool vutraInit(const char *version, const char *description)
 {
     registration().version = QString::fromUtf8(version ? version : "");
-    registration().description = QString::fromUtf8(description ? description : "");
+    registration().description = QByteArray(description ? description : "");
     return true;
 }
 
@@ -50,9 +52,10 @@ void VutraHelpMenu::showAbout()
 {
     const Registration &r = registration();
     QMessageBox::about(parentWidget(), tr("About %1").arg(QApplication::applicationDisplayName()),
-        tr("<p><b>%1</b> %2</p><p>%3</p>")
+        QStringLiteral("<p><b>%1</b> %2</p><p>%3</p>")
             .arg(QApplication::applicationDisplayName().toHtmlEscaped(), r.version.toHtmlEscaped(),
-                r.description.toHtmlEscaped()));
+                QCoreApplication::translate("VutraHelpMenu", r.description.constData())
+                    .toHtmlEscaped()));
 }
 
 QWidget *vutraHelpLookForWidget()
@@ -72,9 +75,9 @@ bool vutraHelpShow(QWidget *widget)
     if (text.isEmpty())
         text = widget->accessibleName();
     if (text.isEmpty())
-        text = QMenu::tr("No help is available for this item.");
-    QMessageBox box(
-        QMessageBox::Information, QMenu::tr("Help"), text, QMessageBox::Ok, widget->window());
+        text = VutraHelpMenu::tr("No help is available for this item.");
+    QMessageBox box(QMessageBox::Information, VutraHelpMenu::tr("Help"), text, QMessageBox::Ok,
+        widget->window());
     box.setObjectName(QStringLiteral("vutraHelpViewer"));
     box.exec();
     return true;

@@ -6,7 +6,7 @@ packages=(
     cmake g++ make pkg-config
     qtbase5-dev qttools5-dev qttools5-dev-tools qttranslations5-l10n
     fonts-dejavu-core
-    bash dash util-linux desktop-file-utils appstream
+    bash dash util-linux desktop-file-utils appstream clang-format git
 )
 
 missing=()

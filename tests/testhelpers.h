@@ -2,6 +2,8 @@
 
 #include "model/evemodel.h"
 
+#include "testsupport.h"
+
 #include <QStringList>
 
 #include <cstddef>
@@ -22,6 +24,24 @@ inline QStringList strings(std::initializer_list<const char *> texts)
 }
 
 namespace TestSupport {
+
+// In test tables, "@" stands for the system root and "~" for the test's home.
+inline QString expand(const QString &path)
+{
+    if (path.startsWith(QLatin1Char('@')))
+        return systemRoot() + path.mid(1);
+    if (path.startsWith(QLatin1Char('~')))
+        return home() + path.mid(1);
+    return path;
+}
+
+inline QStringList expand(const QStringList &paths)
+{
+    QStringList result;
+    for (const QString &path : paths)
+        result << expand(path);
+    return result;
+}
 
 // Replaces the model's rows inside one model reset, the way its own loads do, so that
 // a test starts from exactly the table it needs.

@@ -18,6 +18,7 @@ namespace {
 
 // Removed when the process ends, with everything the tests left in it.
 std::unique_ptr<QTemporaryDir> sessionDir;
+QStringList written;
 
 const char *const keptVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR",
     "VUTRA_SYSTEM_ROOT", "QT_QPA_PLATFORM", "LANG", "LC_ALL"};
@@ -33,8 +34,8 @@ void emptyDirectory(const QString &path)
 
 void isolateProcess()
 {
-    sessionDir = std::make_unique<QTemporaryDir>(QDir::tempPath()
-                                                 + QStringLiteral("/vutra-test-XXXXXX"));
+    sessionDir
+        = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/vutra-test-XXXXXX"));
     if (!sessionDir->isValid())
         qFatal("cannot create a temporary session directory");
     const QString base = sessionDir->path();
@@ -74,6 +75,7 @@ void resetSession()
         settings.clear();
         settings.sync();
     }
+    written.clear();
     emptyDirectory(home());
     emptyDirectory(systemRoot() + QStringLiteral("/etc"));
     emptyDirectory(systemRoot() + QStringLiteral("/tmp"));
@@ -112,6 +114,13 @@ void writeFile(const QString &path, const QByteArray &content)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         qFatal("cannot write test file %s", qPrintable(path));
     file.write(content);
+    if (!written.contains(path))
+        written << path;
+}
+
+QStringList writtenFiles()
+{
+    return written;
 }
 
 QByteArray readFile(const QString &path)

@@ -33,6 +33,8 @@ void setEnvironment(const QStringList &entries);
 QStringList isolationEntries();
 
 void writeFile(const QString &path, const QByteArray &content);
+// The files writeFile wrote since the last resetSession().
+QStringList writtenFiles();
 QByteArray readFile(const QString &path);
 
 } // namespace TestSupport

@@ -1,6 +1,7 @@
 #include "model/evemodel.h"
 #include "profiles/catalogue.h"
 
+#include "testhelpers.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -13,14 +14,6 @@
 #include <utility>
 
 namespace {
-
-QStringList strings(std::initializer_list<const char *> items)
-{
-    QStringList list;
-    for (const char *item : items)
-        list << QString::fromUtf8(item);
-    return list;
-}
 
 QVariantMap stored(std::initializer_list<std::pair<const char *, QVariant>> keys)
 {

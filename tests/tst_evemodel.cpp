@@ -1,5 +1,6 @@
 #include "model/evemodel.h"
 
+#include "testhelpers.h"
 #include "testsupport.h"
 
 #include <QAbstractItemModelTester>
@@ -7,15 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-namespace {
-
-VariableRow makeRow(
-    const QString &name, const QString &value, const QString &origin = EveModel::systemMarker())
-{
-    return {name, value, origin, QString(), Scope::local(), QString(), QString()};
-}
-
-} // namespace
+using TestSupport::makeRow;
 
 // The read side of the table model: counts, headers, flags, data roles.
 class TestEveModel : public QObject

@@ -1,5 +1,6 @@
 #include "model/evemodel.h"
 
+#include "testhelpers.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>
@@ -18,31 +19,7 @@
 
 namespace {
 
-QStringList strings(std::initializer_list<const char *> items)
-{
-    QStringList list;
-    for (const char *item : items)
-        list << QString::fromUtf8(item);
-    return list;
-}
-
-// "@" stands for the system root, "~" for the test's home directory.
-QString expand(const QString &path)
-{
-    if (path.startsWith(QLatin1Char('@')))
-        return TestSupport::systemRoot() + path.mid(1);
-    if (path.startsWith(QLatin1Char('~')))
-        return TestSupport::home() + path.mid(1);
-    return path;
-}
-
-QStringList expand(const QStringList &paths)
-{
-    QStringList result;
-    for (const QString &path : paths)
-        result << expand(path);
-    return result;
-}
+using TestSupport::expand;
 
 // Writes "path" -> "content" pairs; the paths use the placeholders of expand().
 void writeFiles(const QVariantMap &files)

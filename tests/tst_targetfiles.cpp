@@ -1,5 +1,6 @@
 #include "model/evemodel.h"
 
+#include "testhelpers.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -12,23 +13,7 @@
 
 namespace {
 
-QStringList strings(std::initializer_list<const char *> items)
-{
-    QStringList list;
-    for (const char *item : items)
-        list << QString::fromUtf8(item);
-    return list;
-}
-
-// "@" stands for the system root, "~" for the test's home directory.
-QString expand(const QString &path)
-{
-    if (path.startsWith(QLatin1Char('@')))
-        return TestSupport::systemRoot() + path.mid(1);
-    if (path.startsWith(QLatin1Char('~')))
-        return TestSupport::home() + path.mid(1);
-    return path;
-}
+using TestSupport::expand;
 
 // Every file and directory under the test's home and system root.
 QStringList everything()

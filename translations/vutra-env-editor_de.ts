@@ -5,186 +5,582 @@
     <name>Eve</name>
     <message>
         <source>Vutra environment variable editor</source>
-        <translation type="unfinished"></translation>
+        <translation>Vutra-Editor für Umgebungsvariablen</translation>
     </message>
     <message>
         <source>Vutra env editor</source>
-        <translation type="unfinished"></translation>
+        <translation>Vutra-Umgebungseditor</translation>
     </message>
     <message>
         <source>Changes were saved successfully!</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Änderungen wurden erfolgreich gespeichert!</translation>
     </message>
     <message>
         <source>Changes were saved</source>
-        <translation type="unfinished"></translation>
+        <translation>Änderungen gespeichert</translation>
     </message>
     <message>
         <source>Changes were saved and will be applied after restarting a session!</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Änderungen wurden gespeichert und werden nach einem Neustart der Sitzung wirksam!</translation>
     </message>
     <message>
         <source>Attention!</source>
-        <translation type="unfinished"></translation>
+        <translation>Achtung!</translation>
     </message>
     <message>
         <source>Unable to save changes - file access denied!</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Änderungen konnten nicht gespeichert werden – Zugriff auf die Datei verweigert!</translation>
     </message>
     <message>
         <source>Do you really want to reset?</source>
-        <translation type="unfinished"></translation>
+        <translation>Möchten Sie wirklich alles zurücksetzen?</translation>
     </message>
     <message>
         <source>All changes were reseted!</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle Änderungen wurden zurückgesetzt!</translation>
     </message>
     <message>
         <source>Changes are not saved!</source>
-        <translation type="unfinished"></translation>
+        <translation>Änderungen nicht gespeichert!</translation>
     </message>
     <message>
         <source>Do you want to save your changes?
  (Changes will be applied after restarting a session)</source>
-        <translation type="unfinished"></translation>
+        <translation>Möchten Sie Ihre Änderungen speichern?
+ (Die Änderungen werden nach einem Neustart der Sitzung wirksam)</translation>
+    </message>
+    <message>
+        <source>Do you really want to delete a variable?</source>
+        <translation>Möchten Sie die Variable wirklich löschen?</translation>
+    </message>
+    <message>
+        <source> (bash)</source>
+        <translation> (bash)</translation>
+    </message>
+    <message>
+        <source> (*csh)</source>
+        <translation> (*csh)</translation>
+    </message>
+    <message>
+        <source>Apply changes now?</source>
+        <translation>Änderungen jetzt anwenden?</translation>
+    </message>
+    <message>
+        <source>Do you want to save data and apply changes now?</source>
+        <translation>Möchten Sie die Daten speichern und die Änderungen jetzt anwenden?</translation>
+    </message>
+    <message>
+        <source>New settings have been applied!</source>
+        <translation>Die neuen Einstellungen wurden übernommen!</translation>
+    </message>
+    <message>
+        <source>Do you really want to delete SYSTEM variable located at file 
+%1 ?</source>
+        <translation>Möchten Sie die SYSTEM-Variable aus der Datei 
+%1 wirklich löschen?</translation>
     </message>
 </context>
 <context>
     <name>EveModel</name>
     <message>
         <source>Variable</source>
-        <translation type="unfinished"></translation>
+        <translation>Variable</translation>
     </message>
     <message>
         <source>Value</source>
-        <translation type="unfinished"></translation>
+        <translation>Wert</translation>
     </message>
     <message>
         <source>Origin</source>
-        <translation type="unfinished"></translation>
+        <translation>Herkunft</translation>
     </message>
     <message>
         <source>Description</source>
-        <translation type="unfinished"></translation>
+        <translation>Beschreibung</translation>
     </message>
     <message>
         <source>System</source>
-        <translation type="unfinished"></translation>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>Request of confirmation</source>
+        <translation>Bestätigung erforderlich</translation>
+    </message>
+    <message>
+        <source>Really change the value of system variable?</source>
+        <translation>Den Wert der Systemvariablen wirklich ändern?</translation>
+    </message>
+    <message>
+        <source>__new__</source>
+        <translation>__neu__</translation>
+    </message>
+    <message>
+        <source>VALUE</source>
+        <translation>WERT</translation>
+    </message>
+    <message>
+        <source>The current user&apos;s home directory; the default for the cd built-in. The value of this variable is also used by tilde expansion.</source>
+        <translation>Das Home-Verzeichnis des aktuellen Benutzers; das Standardziel des eingebauten Befehls cd. Der Wert dieser Variablen wird auch bei der Tilde-Expansion verwendet.</translation>
+    </message>
+    <message>
+        <source>Your logname</source>
+        <translation>Ihr Anmeldename</translation>
+    </message>
+    <message>
+        <source>Your shell</source>
+        <translation>Ihre Shell</translation>
+    </message>
+    <message>
+        <source>A colon-separated list of directories in which the cd built-in looks for the destination directory.</source>
+        <translation>Eine durch Doppelpunkte getrennte Liste von Verzeichnissen, in denen der eingebaute Befehl cd nach dem Zielverzeichnis sucht.</translation>
+    </message>
+    <message>
+        <source>The characters that separate fields when the shell splits words after expansion and when the read built-in splits lines into words.</source>
+        <translation>Die Zeichen, die Felder trennen, wenn die Shell nach einer Expansion Wörter aufteilt und wenn der eingebaute Befehl read Zeilen in Wörter zerlegt.</translation>
+    </message>
+    <message>
+        <source>A mail file or Maildir directory in which the shell watches for new mail when MAILPATH is not set.</source>
+        <translation>Eine Postfachdatei oder ein Maildir-Verzeichnis, in dem die Shell nach neuen E-Mails sieht, wenn MAILPATH nicht gesetzt ist.</translation>
+    </message>
+    <message>
+        <source>A colon-separated list of files that the shell checks for new mail.</source>
+        <translation>Eine durch Doppelpunkte getrennte Liste von Dateien, die die Shell auf neue E-Mails prüft.</translation>
+    </message>
+    <message>
+        <source>The value of the last option argument processed by the getopts built-in.</source>
+        <translation>Der Wert des letzten Optionsarguments, das der eingebaute Befehl getopts verarbeitet hat.</translation>
+    </message>
+    <message>
+        <source>The index of the next argument to be processed by the getopts built-in.</source>
+        <translation>Der Index des nächsten Arguments, das der eingebaute Befehl getopts verarbeiten wird.</translation>
+    </message>
+    <message>
+        <source>A colon-separated list of directories in which the shell looks for commands.</source>
+        <translation>Eine durch Doppelpunkte getrennte Liste von Verzeichnissen, in denen die Shell nach Befehlen sucht.</translation>
+    </message>
+    <message>
+        <source>The primary prompt string.</source>
+        <translation>Die primäre Eingabeaufforderung.</translation>
+    </message>
+    <message>
+        <source>The secondary prompt string, shown when a command needs more input; the default is &quot;&gt; &quot;.</source>
+        <translation>Die sekundäre Eingabeaufforderung, die erscheint, wenn ein Befehl weitere Eingaben benötigt; die Vorgabe ist „&gt; “.</translation>
+    </message>
+    <message>
+        <source>The full file name used to invoke this instance of bash.</source>
+        <translation>Der vollständige Dateiname, mit dem diese Instanz der bash aufgerufen wurde.</translation>
+    </message>
+    <message>
+        <source>A file of commands that bash reads to initialise itself before it runs a shell script.</source>
+        <translation>Eine Datei mit Befehlen, die die bash zu ihrer Initialisierung liest, bevor sie ein Shell-Skript ausführt.</translation>
+    </message>
+    <message>
+        <source>The version of this instance of bash.</source>
+        <translation>Die Version dieser Instanz der bash.</translation>
+    </message>
+    <message>
+        <source>A read-only array whose members hold the version information of this instance of bash.</source>
+        <translation>Ein schreibgeschütztes Array, dessen Elemente die Versionsinformationen dieser Instanz der bash enthalten.</translation>
+    </message>
+    <message>
+        <source>The width of the terminal, used by the select command to print selection lists and updated by an interactive shell when the window size changes.</source>
+        <translation>Die Breite des Terminals; der Befehl select gibt damit Auswahllisten aus, und eine interaktive Shell passt sie an, wenn sich die Fenstergröße ändert.</translation>
+    </message>
+    <message>
+        <source>The index into COMP_WORDS of the word under the cursor, available to functions run by programmable completion.</source>
+        <translation>Der Index des Wortes unter dem Cursor in COMP_WORDS, verfügbar für Funktionen, die von der programmierbaren Vervollständigung aufgerufen werden.</translation>
+    </message>
+    <message>
+        <source>The current command line, available to functions and commands run by programmable completion.</source>
+        <translation>Die aktuelle Befehlszeile, verfügbar für Funktionen und Befehle, die von der programmierbaren Vervollständigung aufgerufen werden.</translation>
+    </message>
+    <message>
+        <source>The numeric user ID of the current user, set when the shell starts and read-only.</source>
+        <translation>Die numerische Benutzerkennung des aktuellen Benutzers; beim Start der Shell gesetzt und schreibgeschützt.</translation>
+    </message>
+    <message>
+        <source>The nesting level of the shell, incremented by one each time a new instance of bash starts.</source>
+        <translation>Die Verschachtelungstiefe der Shell; sie wird bei jedem Start einer neuen Instanz der bash um eins erhöht.</translation>
+    </message>
+    <message>
+        <source>A read-only, colon-separated list of the shell options enabled with set -o.</source>
+        <translation>Eine schreibgeschützte, durch Doppelpunkte getrennte Liste der mit set -o eingeschalteten Shell-Optionen.</translation>
+    </message>
+    <message>
+        <source>The line of input read by the read built-in when it is given no variable name.</source>
+        <translation>Die Eingabezeile, die der eingebaute Befehl read liest, wenn ihm kein Variablenname übergeben wird.</translation>
+    </message>
+    <message>
+        <source>GHOSTSCRIPT library.</source>
+        <translation>GHOSTSCRIPT-Bibliothek.</translation>
+    </message>
+    <message>
+        <source>The format in which the shell shows the timing information of a pipeline prefixed with the time reserved word.</source>
+        <translation>Das Format, in dem die Shell die Zeitmessung einer Pipeline anzeigt, der das reservierte Wort time vorangestellt ist.</translation>
+    </message>
+    <message>
+        <source>Each time this parameter is referenced, a random integer between 0 and 32767 is generated. Assigning a value to this variable seeds the random number generator.</source>
+        <translation>Bei jedem Zugriff auf diesen Parameter wird eine zufällige ganze Zahl zwischen 0 und 32767 erzeugt. Eine Zuweisung an diese Variable setzt den Startwert des Zufallszahlengenerators.</translation>
+    </message>
+    <message>
+        <source>The current working directory as set by the cd built-in.</source>
+        <translation>Das aktuelle Arbeitsverzeichnis, wie es der eingebaute Befehl cd gesetzt hat.</translation>
+    </message>
+    <message>
+        <source>A command that the shell runs before it shows each primary prompt.</source>
+        <translation>Ein Befehl, den die Shell jedes Mal ausführt, bevor sie die primäre Eingabeaufforderung anzeigt.</translation>
+    </message>
+    <message>
+        <source>The process ID of the shell&apos;s parent process, read-only.</source>
+        <translation>Die Prozesskennung des Elternprozesses der Shell; schreibgeschützt.</translation>
+    </message>
+    <message>
+        <source>A string that describes the operating system on which bash runs.</source>
+        <translation>Eine Zeichenkette, die das Betriebssystem beschreibt, auf dem die bash läuft.</translation>
+    </message>
+    <message>
+        <source>Used to determine the locale category for any category not specifically selected with a variable starting with LC_.</source>
+        <translation>Bestimmt die Locale für jede Kategorie, die nicht eigens mit einer Variablen ausgewählt wird, deren Name mit LC_ beginnt.</translation>
+    </message>
+    <message>
+        <source>Overrides LANG and every other LC_ variable that selects a locale category.</source>
+        <translation>Hat Vorrang vor LANG und jeder anderen LC_-Variablen, die eine Locale-Kategorie auswählt.</translation>
+    </message>
+    <message>
+        <source>The name of the current host, set by the shell when it starts.</source>
+        <translation>Der Name des aktuellen Rechners; von der Shell bei ihrem Start gesetzt.</translation>
+    </message>
+    <message>
+        <source>A colon-separated list of values, such as ignorespace, ignoredups and erasedups, that controls how commands are saved in the history list.</source>
+        <translation>Eine durch Doppelpunkte getrennte Liste von Werten wie ignorespace, ignoredups und erasedups, die steuert, wie Befehle in der Befehlshistorie gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>The login name of the current user.</source>
+        <translation>Der Anmeldename des aktuellen Benutzers.</translation>
+    </message>
+    <message>
+        <source>The process ID of the running ssh-agent, which ssh-agent -k uses to find the agent to stop.</source>
+        <translation>Die Prozesskennung des laufenden ssh-agent, über die ssh-agent -k den zu beendenden Agenten findet.</translation>
+    </message>
+    <message>
+        <source>Stores the desktop name.. kde, gnome or something else.</source>
+        <translation>Enthält den Namen der Arbeitsumgebung: kde, gnome oder eine andere.</translation>
+    </message>
+    <message>
+        <source>XDG_SESSION_COOKIE: Variable set by XDG_Utils package.</source>
+        <translation>XDG_SESSION_COOKIE: Vom Paket XDG_Utils gesetzte Variable.</translation>
+    </message>
+    <message>
+        <source>XDG_DATA_DIRS: A colon-separated list of directories, in order of preference, that are searched for data files besides the user&apos;s own data directory.</source>
+        <translation>XDG_DATA_DIRS: Eine nach Vorrang geordnete, durch Doppelpunkte getrennte Liste von Verzeichnissen, die außer dem eigenen Datenverzeichnis des Benutzers nach Datendateien durchsucht werden.</translation>
+    </message>
+    <message>
+        <source>XCURSOR_THEME: The name of the mouse cursor theme that the X cursor library loads.</source>
+        <translation>XCURSOR_THEME: Der Name des Mauszeiger-Designs, das die X-Cursor-Bibliothek lädt.</translation>
+    </message>
+    <message>
+        <source>XAUTHORITY: The file that holds the authorization data for connecting to the X server; ~/.Xauthority when it is not set.</source>
+        <translation>XAUTHORITY: Die Datei mit den Berechtigungsdaten für die Verbindung zum X-Server; ~/.Xauthority, wenn die Variable nicht gesetzt ist.</translation>
+    </message>
+    <message>
+        <source>WINDOWPATH: The number of the virtual terminal on which the session&apos;s X server runs, set by xinit or the display manager.</source>
+        <translation>WINDOWPATH: Die Nummer des virtuellen Terminals, auf dem der X-Server der Sitzung läuft; von xinit oder dem Anmeldemanager gesetzt.</translation>
+    </message>
+    <message>
+        <source>WINDOWID: The X window ID of the terminal emulator window in which the shell runs.</source>
+        <translation>WINDOWID: Die X-Fensterkennung des Terminalfensters, in dem die Shell läuft.</translation>
+    </message>
+    <message>
+        <source>USERNAME: Name of logined user.</source>
+        <translation>USERNAME: Name des angemeldeten Benutzers.</translation>
+    </message>
+    <message>
+        <source>TERM: The type of the terminal, used to look up its capabilities in the terminfo database.</source>
+        <translation>TERM: Der Typ des Terminals, unter dem seine Fähigkeiten in der terminfo-Datenbank nachgeschlagen werden.</translation>
+    </message>
+    <message>
+        <source>SSH_AUTH_SOCK: The path of the socket through which ssh and related programs talk to the authentication agent.</source>
+        <translation>SSH_AUTH_SOCK: Der Pfad des Sockets, über den ssh und verwandte Programme mit dem Authentifizierungsagenten kommunizieren.</translation>
+    </message>
+    <message>
+        <source>SESSION_MANAGER: The network addresses at which applications reach the X session manager.</source>
+        <translation>SESSION_MANAGER: Die Netzwerkadressen, unter denen Anwendungen den X-Sitzungsverwalter erreichen.</translation>
+    </message>
+    <message>
+        <source>OLDPWD: The previous working directory as set by the cd built-in.</source>
+        <translation>OLDPWD: Das vorherige Arbeitsverzeichnis, wie es der eingebaute Befehl cd gesetzt hat.</translation>
+    </message>
+    <message>
+        <source>LS_COLORS: The colours in which ls shows file names by type and extension, usually set with dircolors.</source>
+        <translation>LS_COLORS: Die Farben, in denen ls Dateinamen nach Typ und Endung anzeigt; meist mit dircolors gesetzt.</translation>
+    </message>
+    <message>
+        <source>LANGUAGE: A colon-separated list of languages, in order of preference, in which GNU gettext looks for translated messages.</source>
+        <translation>LANGUAGE: Eine nach Vorrang geordnete, durch Doppelpunkte getrennte Liste von Sprachen, in denen GNU gettext nach übersetzten Meldungen sucht.</translation>
+    </message>
+    <message>
+        <source>ID of instance of Midnight Commander.</source>
+        <translation>Kennung der laufenden Instanz des Midnight Commander.</translation>
+    </message>
+    <message>
+        <source>KONSOLE_DCOP_SESSION: The DCOP reference of the Konsole session in which the shell runs, for scripts that control that session under KDE 3.</source>
+        <translation>KONSOLE_DCOP_SESSION: Die DCOP-Referenz der Konsole-Sitzung, in der die Shell läuft, für Skripte, die diese Sitzung unter KDE 3 steuern.</translation>
+    </message>
+    <message>
+        <source>KONSOLE_DCOP: The DCOP reference of the Konsole window in which the shell runs, for scripts that control that window under KDE 3.</source>
+        <translation>KONSOLE_DCOP: Die DCOP-Referenz des Konsole-Fensters, in dem die Shell läuft, für Skripte, die dieses Fenster unter KDE 3 steuern.</translation>
+    </message>
+    <message>
+        <source>KDE_MULTIHEAD: Set to true when KDE runs a separate desktop on each screen of a multi-head display.</source>
+        <translation>KDE_MULTIHEAD: Auf true gesetzt, wenn KDE auf jedem Bildschirm einer Mehrschirmanzeige eine eigene Arbeitsfläche betreibt.</translation>
+    </message>
+    <message>
+        <source>KDE_SESSION_UID: The numeric ID of the user who started the KDE session.</source>
+        <translation>KDE_SESSION_UID: Die numerische Kennung des Benutzers, der die KDE-Sitzung gestartet hat.</translation>
+    </message>
+    <message>
+        <source>KDE_FULL_SESSION: Set to true by the KDE start-up script, so that programs can tell that they run in a KDE session.</source>
+        <translation>KDE_FULL_SESSION: Vom KDE-Startskript auf true gesetzt, damit Programme erkennen können, dass sie in einer KDE-Sitzung laufen.</translation>
+    </message>
+    <message>
+        <source>GTK_RC_FILES: A colon-separated list of resource files that GTK+ programs read for their theme and settings when no list of their own version is set.</source>
+        <translation>GTK_RC_FILES: Eine durch Doppelpunkte getrennte Liste von Ressourcendateien, aus denen GTK+-Programme ihr Design und ihre Einstellungen lesen, wenn für ihre eigene Version keine Liste gesetzt ist.</translation>
+    </message>
+    <message>
+        <source>GTK2_RC_FILES: A colon-separated list of resource files that GTK+ 2 programs read for their theme and settings in place of the default ones.</source>
+        <translation>GTK2_RC_FILES: Eine durch Doppelpunkte getrennte Liste von Ressourcendateien, aus denen GTK+-2-Programme anstelle der Standarddateien ihr Design und ihre Einstellungen lesen.</translation>
+    </message>
+    <message>
+        <source>GDMSESSION: The name of the session that was chosen at the GDM login screen.</source>
+        <translation>GDMSESSION: Der Name der Sitzung, die im Anmeldebildschirm von GDM gewählt wurde.</translation>
+    </message>
+    <message>
+        <source>GDM_XSERVER_LOCATION: Set by GDM to the kind of X server that the session runs on, usually local.</source>
+        <translation>GDM_XSERVER_LOCATION: Von GDM auf die Art des X-Servers gesetzt, auf dem die Sitzung läuft, meist local.</translation>
+    </message>
+    <message>
+        <source>GDM_LANG: The language that was chosen at the GDM login screen for the session.</source>
+        <translation>GDM_LANG: Die Sprache, die im Anmeldebildschirm von GDM für die Sitzung gewählt wurde.</translation>
+    </message>
+    <message>
+        <source>DISPLAY: The X display to which graphical programs connect, such as :0 for the first display of this machine.</source>
+        <translation>DISPLAY: Die X-Anzeige, mit der sich grafische Programme verbinden, etwa :0 für die erste Anzeige dieses Rechners.</translation>
+    </message>
+    <message>
+        <source>DESKTOP_STARTUP_ID: The start-up notification ID that a launcher hands to a program, so that the desktop can show feedback until its window appears.</source>
+        <translation>DESKTOP_STARTUP_ID: Die Kennung der Startbenachrichtigung, die ein Starter an ein Programm übergibt, damit die Arbeitsumgebung eine Rückmeldung zeigen kann, bis dessen Fenster erscheint.</translation>
+    </message>
+    <message>
+        <source>Additional property of terminal emulator.</source>
+        <translation>Zusätzliche Eigenschaft des Terminalemulators.</translation>
+    </message>
+    <message>
+        <source>MC_TMPDIR: The directory in which Midnight Commander keeps its temporary files, set for the programs it starts.</source>
+        <translation>MC_TMPDIR: Das Verzeichnis, in dem Midnight Commander seine temporären Dateien ablegt; für die von ihm gestarteten Programme gesetzt.</translation>
+    </message>
+    <message>
+        <source>Since KDE4 contains the major version number.</source>
+        <translation>Enthält seit KDE 4 die Hauptversionsnummer.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t open file: %1 !</source>
+        <translation>Die Datei %1 konnte nicht geöffnet werden!</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save a variable without a name.</source>
+        <translation>Eine Variable ohne Namen kann nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save variable %1: a name must begin with a letter or an underscore and hold only letters, digits and underscores.</source>
+        <translation>Die Variable %1 kann nicht gespeichert werden: Ein Name muss mit einem Buchstaben oder Unterstrich beginnen und darf nur Buchstaben, Ziffern und Unterstriche enthalten.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save variable %1: its value holds a line break, and the shell would run the rest of it as commands at every login.</source>
+        <translation>Die Variable %1 kann nicht gespeichert werden: Ihr Wert enthält einen Zeilenumbruch, und die Shell würde den Rest bei jeder Anmeldung als Befehle ausführen.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save variable %1: the shell would not read its value as one complete word (an unmatched quote, back-quote or &quot;$(&quot;, or a backslash at its end).</source>
+        <translation>Die Variable %1 kann nicht gespeichert werden: Die Shell würde ihren Wert nicht als ein vollständiges Wort lesen (ein nicht geschlossenes Anführungszeichen, ein Backquote oder &quot;$(&quot; oder ein Backslash am Ende).</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t open file %1 for saving variable %2</source>
+        <translation>Die Datei %1 konnte nicht geöffnet werden, um die Variable %2 zu speichern</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t open file %1 for deleting variable %2</source>
+        <translation>Die Datei %1 konnte nicht geöffnet werden, um die Variable %2 zu löschen</translation>
+    </message>
+    <message>
+        <source>Warning!</source>
+        <translation>Warnung!</translation>
     </message>
 </context>
 <context>
     <name>MainWindow</name>
     <message>
         <source>Environment Variables Editor</source>
-        <translation type="unfinished"></translation>
+        <translation>Editor für Umgebungsvariablen</translation>
     </message>
     <message>
         <source>Environment variables</source>
-        <translation type="unfinished"></translation>
+        <translation>Umgebungsvariablen</translation>
     </message>
     <message>
         <source>&amp;File</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Datei</translation>
     </message>
     <message>
         <source>&amp;Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Bearbeiten</translation>
     </message>
     <message>
         <source>toolBar</source>
-        <translation type="unfinished"></translation>
+        <translation>Werkzeugleiste</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Ctrl+S</source>
-        <translation type="unfinished"></translation>
+        <translation>Speichern</translation>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Zurücksetzen</translation>
     </message>
     <message>
         <source>Quit</source>
-        <translation type="unfinished"></translation>
+        <translation>Beenden</translation>
     </message>
     <message>
         <source>&amp;Add...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Ins</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Hinzufügen...</translation>
     </message>
     <message>
         <source>&amp;Delete</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Del</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Löschen</translation>
     </message>
     <message>
         <source>Preferences...</source>
-        <translation type="unfinished"></translation>
+        <translation>Einstellungen...</translation>
     </message>
     <message>
         <source>Open Preferences dialog</source>
-        <translation type="unfinished"></translation>
+        <translation>Den Einstellungsdialog öffnen</translation>
     </message>
     <message>
         <source>Edit...</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>QMenu</name>
-    <message>
-        <source>No help is available for this item.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Bearbeiten...</translation>
     </message>
 </context>
 <context>
     <name>VutraHelpMenu</name>
     <message>
         <source>&amp;Help</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Hilfe</translation>
     </message>
     <message>
         <source>&amp;About %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Ü&amp;ber %1</translation>
     </message>
     <message>
         <source>About &amp;Qt</source>
-        <translation type="unfinished"></translation>
+        <translation>Über &amp;Qt</translation>
     </message>
     <message>
         <source>About %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Über %1</translation>
     </message>
     <message>
-        <source>&lt;p&gt;&lt;b&gt;%1&lt;/b&gt; %2&lt;/p&gt;&lt;p&gt;%3&lt;/p&gt;</source>
-        <translation type="unfinished"></translation>
+        <source>Korimel provides easy and convenient way to manage environment variables.</source>
+        <translation>Korimel bietet eine einfache und bequeme Möglichkeit, Umgebungsvariablen zu verwalten.</translation>
+    </message>
+    <message>
+        <source>No help is available for this item.</source>
+        <translation>Für dieses Element ist keine Hilfe verfügbar.</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Hilfe</translation>
     </message>
 </context>
 <context>
     <name>preferencesDialog</name>
     <message>
         <source>Preferences</source>
-        <translation type="unfinished"></translation>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>System Config Files</source>
+        <translation>Systemweite Konfigurationsdateien</translation>
+    </message>
+    <message>
+        <source>Move up</source>
+        <translation>Nach oben verschieben</translation>
+    </message>
+    <message>
+        <source>Move down</source>
+        <translation>Nach unten verschieben</translation>
+    </message>
+    <message>
+        <source>Add file...</source>
+        <translation>Datei hinzufügen...</translation>
+    </message>
+    <message>
+        <source>Remove file</source>
+        <translation>Datei entfernen</translation>
+    </message>
+    <message>
+        <source>User Config Files</source>
+        <translation>Konfigurationsdateien des Benutzers</translation>
     </message>
 </context>
 <context>
     <name>uEditor</name>
     <message>
         <source>Edit variable</source>
-        <translation type="unfinished"></translation>
+        <translation>Variable bearbeiten</translation>
+    </message>
+    <message>
+        <source>Variable</source>
+        <translation>Variable</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Wert</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Beschreibung</translation>
+    </message>
+    <message>
+        <source>Critical system variable</source>
+        <translation>Kritische Systemvariable</translation>
+    </message>
+    <message>
+        <source>Save in system directory /etc/</source>
+        <translation>Im Systemverzeichnis /etc/ speichern</translation>
+    </message>
+    <message>
+        <source>korimel</source>
+        <translation>korimel</translation>
+    </message>
+    <message>
+        <source>Create new variable</source>
+        <translation>Neue Variable anlegen</translation>
+    </message>
+    <message>
+        <source>Enter new variable&apos;s name here...</source>
+        <translation>Namen der neuen Variablen hier eingeben...</translation>
+    </message>
+    <message>
+        <source>Enter new variable&apos;s value here...</source>
+        <translation>Wert der neuen Variablen hier eingeben...</translation>
+    </message>
+    <message>
+        <source>Enter comments here...</source>
+        <translation>Kommentare hier eingeben...</translation>
+    </message>
+    <message>
+        <source>Variable name</source>
+        <translation>Variablenname</translation>
     </message>
 </context>
 </TS>

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+#include <sys/types.h>
+
+class QSaveFile;
+
+// Replaces a file as a whole or not at all. The new content goes into a temporary
+// file in the same directory, is flushed and synced, gets the original's permission
+// bits (and owner and group where the process may set them), and is renamed over
+// the original. A start-up file that is a symbolic link stays one: its target is
+// replaced. Nothing is left behind when any step fails.
+//
+// Usage: open() reads the current content and prepares the temporary file; stage()
+// writes the new content; commit() puts it in place. Several files can be staged
+// before any is committed.
+class SafeFile
+{
+public:
+    enum class Naming {
+        Own, // a file of the user: symbolic links are followed
+        // A fixed name in a directory everyone may write (the /tmp fallbacks): only a
+        // regular file of this user with a single link is used, never a link.
+        Shared,
+    };
+
+    explicit SafeFile(const QString &fileName, Naming naming = Naming::Own);
+    ~SafeFile();
+    SafeFile(const SafeFile &) = delete;
+    SafeFile &operator=(const SafeFile &) = delete;
+
+    // The path that is replaced: for Own the target of any symbolic links, so that
+    // one file reached under two names gives one path.
+    static QString resolvedPath(const QString &fileName, Naming naming = Naming::Own);
+
+    // Reads the file (a missing one counts as empty) and creates the temporary file.
+    // False when the file cannot be read or replaced.
+    bool open();
+    bool existed() const { return fileExisted; }
+    const QByteArray &content() const { return original; }
+
+    // Writes, flushes and syncs the new content into the temporary file.
+    bool stage(const QByteArray &content);
+    // Renames the staged file over the original.
+    bool commit();
+    // Drops the temporary file; the original stays as it was.
+    void cancel();
+
+private:
+    bool openOwn();
+    bool openShared();
+
+    Naming naming;
+    QString target;
+    std::unique_ptr<QSaveFile> replacement;
+    QByteArray original;
+    bool fileExisted = false;
+    bool staged = false;
+    bool committed = false;
+    int sharedDescriptor = -1; // Shared: the checked original, kept open
+    bool createdShared = false;
+    uid_t ownerId = 0;
+    gid_t groupId = 0;
+    mode_t mode = 0;
+};
