@@ -43,14 +43,18 @@ int main(int argc, char *argv[])
 {
     BenchSession::isolateProcess();
     QApplication app(argc, argv);
+    BenchSession::refuseDialogs();
 
+    // The larger sizes take seconds a run, and their files are still in the page
+    // cache from being written: fewer runs and no warm-up.
     struct Size
     {
         int scale;
         int runs;
+        int warmUps;
     };
     BenchReport::Pair base;
-    for (const Size size : {Size {1, 9}, Size {4, 5}, Size {16, 3}}) {
+    for (const Size size : {Size {1, 9, 1}, Size {4, 3, 0}, Size {16, 1, 0}}) {
         BenchSession::clear();
         const BenchData::LargeSession session = BenchData::writeLargeSession(size.scale);
         BenchSession::replaceEnvironment(session.environment);
@@ -61,7 +65,8 @@ int main(int argc, char *argv[])
         int definitions = 0;
         const BenchReport::Pair pair = BenchReport::timeAgainstLimit(
             size.runs, [&model]() { model = std::make_unique<EveModel>(); },
-            [&]() { definitions = readAndRecognise(files); }, [&model]() { model.reset(); });
+            [&]() { definitions = readAndRecognise(files); }, [&model]() { model.reset(); },
+            size.warmUps);
 
         model = std::make_unique<EveModel>();
         const int expectedRows

@@ -16,6 +16,7 @@ int main(int argc, char *argv[])
 {
     BenchSession::isolateProcess();
     QApplication app(argc, argv);
+    BenchSession::refuseDialogs();
 
     EveModel model(nullptr);
     constexpr int rowCount = 10000;

@@ -287,6 +287,36 @@ LargeSession writeLargeSession(int scale)
     return session;
 }
 
+SavingSession writeSavingSession()
+{
+    SavingSession session;
+    Generator g(4242);
+    session.environment = typicalEnvironment();
+    for (int i = 0; i < savingChanged; ++i) {
+        session.changed << QStringLiteral("SAVED_%1_%2").arg(g.word().toUpper()).arg(i);
+        session.environment << session.changed.constLast() + QLatin1Char('=') + g.value();
+    }
+
+    // The definitions of the first 80 are spread evenly over the file.
+    const int defined = savingChanged * 4 / 5;
+    const int spacing = savingFileLines / defined;
+    // The other lines define only variables of the typical session.
+    QStringList names;
+    for (const QString &entry : typicalEnvironment())
+        names << entry.section(QLatin1Char('='), 0, 0);
+    QByteArray content;
+    for (int line = 0; line < savingFileLines; ++line) {
+        const QString text = line % spacing == 0 && line / spacing < defined
+            ? QStringLiteral("export ") + session.changed.at(line / spacing) + QLatin1Char('=')
+                + g.quoted(g.value())
+            : startupLine(names, g);
+        content += text.toUtf8() + '\n';
+    }
+    session.file = BenchSession::home() + QStringLiteral("/.bashrc");
+    BenchSession::writeFile(session.file, content);
+    return session;
+}
+
 VariableRows largeTable(int count)
 {
     Generator g(99);

@@ -36,6 +36,21 @@ constexpr int largeFileLines = 2000;
 // assignments. Writes the files; the caller sets environment and settings.
 LargeSession writeLargeSession(int scale = 1);
 
+struct SavingSession
+{
+    QStringList environment; // without the isolation entries
+    QString file; // the user's ~/.bashrc
+    QStringList changed; // the variables the save writes
+};
+
+constexpr int savingFileLines = 2000;
+constexpr int savingChanged = 100;
+
+// A typical session with 100 more variables and a ~/.bashrc of 2,000 lines that
+// defines 80 of them among comments, functions and other definitions; the other 20
+// are new to it.
+SavingSession writeSavingSession();
+
 // A table of `count` rows as a loaded large session would hold it: long and short
 // values, Origins spread over the start-up files, descriptions for some variables.
 VariableRows largeTable(int count);

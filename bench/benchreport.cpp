@@ -46,7 +46,7 @@ Pair medianPair(int runs, int warmUps, const std::function<double()> &measured,
 }
 
 Pair timeAgainstLimit(int runs, const std::function<void()> &measured,
-    const std::function<void()> &limit, const std::function<void()> &prepare)
+    const std::function<void()> &limit, const std::function<void()> &prepare, int warmUps)
 {
     const auto timed = [&prepare](const std::function<void()> &work) {
         return [&prepare, &work]() {
@@ -57,14 +57,7 @@ Pair timeAgainstLimit(int runs, const std::function<void()> &measured,
             return (nowNs() - start) / 1e6;
         };
     };
-    return medianPair(runs, 1, timed(measured), timed(limit));
-}
-
-void printHeader()
-{
-    std::printf("| Benchmark | Figure | Measured | Limit | Ratio | Target | Met |\n");
-    std::printf("|---|---|---:|---:|---:|---:|---|\n");
-    std::fflush(stdout);
+    return medianPair(runs, warmUps, timed(measured), timed(limit));
 }
 
 void printRow(const QString &benchmark, const QString &figure, double measured, double limit,

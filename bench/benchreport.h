@@ -29,14 +29,13 @@ Pair medianPair(int runs, int warmUps, const std::function<double()> &measured,
     const std::function<double()> &limit);
 
 // The same for work done in this process, timed here; `prepare`, when given, runs
-// untimed before each side. One warm-up pair.
+// untimed before each side.
 Pair timeAgainstLimit(int runs, const std::function<void()> &measured,
-    const std::function<void()> &limit, const std::function<void()> &prepare = {});
+    const std::function<void()> &limit, const std::function<void()> &prepare = {}, int warmUps = 1);
 
-// The table is Markdown, so that it can go into the README as it stands.
-void printHeader();
-// One row: what is compared, both values with their unit, measured / limit, and
-// whether that ratio is at most `target`.
+// One row of a Markdown table (scripts/run-benchmarks.sh prints its header), so that
+// the figures can go into the README as they stand: what is compared, both values
+// with their unit, measured / limit, and whether that ratio is at most `target`.
 void printRow(const QString &benchmark, const QString &figure, double measured, double limit,
     const QString &unit, double target);
 

@@ -1,11 +1,13 @@
 #include "benchsession.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -127,6 +129,19 @@ void writeFile(const QString &name, const QByteArray &content)
     QFile file(name);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) < 0)
         qFatal("cannot write %s", qPrintable(name));
+}
+
+void refuseDialogs()
+{
+    auto *timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, []() {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            const auto *box = qobject_cast<QMessageBox *>(modal);
+            qFatal("unexpected dialog \"%s\": %s", qPrintable(modal->windowTitle()),
+                qPrintable(box ? box->text() : QString()));
+        }
+    });
+    timer->start(100);
 }
 
 void writeConfigFiles(

@@ -32,6 +32,10 @@ void clear();
 
 void writeFile(const QString &path, const QByteArray &content);
 
+// Ends the process with the text of any modal dialog or message box that opens:
+// a benchmark has nobody to answer it and must not wait.
+void refuseDialogs();
+
 // Stores the lists of start-up files that the model reads, in the settings of
 // `application` (the executable name of the process that reads them; empty for
 // this process).
