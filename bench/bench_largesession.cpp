@@ -54,7 +54,7 @@ int main(int argc, char *argv[])
         int warmUps;
     };
     BenchReport::Pair base;
-    for (const Size size : {Size {1, 9, 1}, Size {4, 3, 0}, Size {16, 1, 0}}) {
+    for (const Size size : {Size {1, 9, 1}, Size {4, 3, 0}, Size {16, 3, 0}}) {
         BenchSession::clear();
         const BenchData::LargeSession session = BenchData::writeLargeSession(size.scale);
         BenchSession::replaceEnvironment(session.environment);
