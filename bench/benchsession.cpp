@@ -12,8 +12,6 @@
 #include <memory>
 #include <vector>
 
-#include <unistd.h>
-
 extern char **environ;
 
 namespace BenchSession {

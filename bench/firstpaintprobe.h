@@ -11,8 +11,7 @@
 
 // Shared by the two window programs that the start-up and memory benchmarks run:
 // when the table's first paint has finished, prints the time (CLOCK_MONOTONIC, the
-// clock of the parent that started the process), the processor time the process
-// has used (user and system, since it was forked) and the peak resident memory so
+// clock of the parent that started the process) and the peak resident memory so
 // far, then ends the event loop. Header-only, so that the minimal program links
 // nothing but Qt.
 class FirstPaintProbe : public QObject
@@ -30,21 +29,16 @@ public:
         QCoreApplication::sendEvent(watched, event);
         painting = false;
         reported = true;
-        std::printf("first-paint-ns %lld cpu-ns %lld peak-rss-kb %lld\n",
-            nanoseconds(CLOCK_MONOTONIC), nanoseconds(CLOCK_PROCESS_CPUTIME_ID), peakResidentKb());
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        std::printf("first-paint-ns %lld peak-rss-kb %lld\n",
+            (long long)now.tv_sec * 1000000000 + now.tv_nsec, peakResidentKb());
         std::fflush(stdout);
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         return true; // painted already
     }
 
 private:
-    static long long nanoseconds(clockid_t clock)
-    {
-        timespec ts;
-        clock_gettime(clock, &ts);
-        return (long long)ts.tv_sec * 1000000000 + ts.tv_nsec;
-    }
-
     static long long peakResidentKb()
     {
         QFile status(QStringLiteral("/proc/self/status"));

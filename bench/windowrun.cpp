@@ -24,15 +24,14 @@ Result run(
         || process.exitCode() != 0)
         qFatal("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());
 
-    // "first-paint-ns <n> cpu-ns <n> peak-rss-kb <n>"
+    // "first-paint-ns <n> peak-rss-kb <n>"
     const QList<QByteArray> report = process.readAllStandardOutput().simplified().split(' ');
     const int at = report.indexOf("first-paint-ns");
-    if (at < 0 || report.size() < at + 6)
+    if (at < 0 || report.size() < at + 4)
         qFatal("%s did not report its first paint", qPrintable(program));
     Result result;
     result.startToPaintMs = (report.at(at + 1).toLongLong() - start) / 1e6;
-    result.cpuToPaintMs = report.at(at + 3).toLongLong() / 1e6;
-    result.peakResidentMb = report.at(at + 5).toLongLong() / 1024.0;
+    result.peakResidentMb = report.at(at + 3).toLongLong() / 1024.0;
     return result;
 }
 

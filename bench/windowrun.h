@@ -10,7 +10,6 @@ namespace WindowRun {
 struct Result
 {
     double startToPaintMs = 0; // from just before the process is started
-    double cpuToPaintMs = 0; // processor time of the process until then
     double peakResidentMb = 0; // at the first paint
 };
 
