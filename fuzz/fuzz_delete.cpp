@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ProfileLine::FileEditor editor(file);
     editor.remove(name);
     const QByteArray written = editor.content();
-    Fuzz::onlyAssigningLinesChange(file, written, name.toUtf8(), QByteArray());
+    Fuzz::onlyAssigningCommandsChange(file, name, written, QByteArray());
 
     // No export of NAME is left; assignments without "export" stay, as they do not
     // put NAME into the environment.

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray written = editor.content();
 
     if (existed) {
-        Fuzz::onlyAssigningLinesChange(file, written, key, key + '=' + value);
+        Fuzz::onlyAssigningCommandsChange(file, name, written, key + '=' + value);
     } else {
         // Nothing to rewrite: the definition goes on top, and nothing else changes.
         Fuzz::require(

@@ -11,7 +11,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
+#include <functional>
+#include <set>
+#include <utility>
 
 namespace Fuzz {
 
@@ -57,68 +59,62 @@ inline QByteArray unedited(const QByteArray &file)
     return ProfileLine::joinLines(ProfileLine::splitLines(file));
 }
 
-// Lines that do not assign NAME come back byte for byte: every changed stretch of
-// lines (a hunk of a line diff) holds, before the edit, a line with "NAME=", and
-// after it, when `after` is given, a line with that text.
-inline void onlyAssigningLinesChange(const QByteArray &before, const QByteArray &after,
-    const QByteArray &name, const QByteArray &mustAppear)
+// Lines that do not assign NAME come back byte for byte: the written file is the file
+// as read with each command that assigns NAME replaced by its edited form, which after
+// a rewrite holds NAME=VALUE. (A quoted value can span lines, so a command is the unit,
+// not a line.)
+inline void onlyAssigningCommandsChange(const QByteArray &file, const QString &name,
+    const QByteArray &written, const QByteArray &mustAppear)
 {
-    const ProfileLine::Lines a = ProfileLine::splitLines(before);
-    const ProfileLine::Lines b = ProfileLine::splitLines(after);
-    int first = 0;
-    while (first < a.size() && first < b.size() && a.at(first) == b.at(first))
-        ++first;
-    int endA = a.size();
-    int endB = b.size();
-    while (endA > first && endB > first && a.at(endA - 1) == b.at(endB - 1)) {
-        --endA;
-        --endB;
+    const QByteArray text = unedited(file);
+    QList<QPair<qsizetype, qsizetype>> commands;
+    for (const ProfileLine::FileEditor::Value &value :
+        ProfileLine::FileEditor(file).assignedValues(name)) {
+        const QPair<qsizetype, qsizetype> span(value.commandStart, value.commandEnd);
+        require(span.first >= 0 && span.first < span.second && span.second <= text.size(),
+            "an assignment lies in the file");
+        if (commands.isEmpty() || commands.last() != span)
+            commands.append(span);
     }
-    const int m = endA - first;
-    const int n = endB - first;
-    if (m == 0 && n == 0)
+    // The text between the commands must come back in order, with an edited command
+    // between each two. An edited command may itself hold a piece that looks like the
+    // text after it, so every place where that text occurs is tried.
+    QList<QByteArray> between;
+    qsizetype at = 0;
+    for (const auto &command : qAsConst(commands)) {
+        require(command.first >= at, "commands come in file order");
+        between << text.mid(at, command.first - at);
+        at = command.second;
+    }
+    between << text.mid(at);
+    if (commands.isEmpty()) {
+        require(written == text, "lines that do not assign NAME come back byte for byte");
         return;
-    // Longest common subsequence of the middle; inputs are small.
-    if (qint64(m + 1) * (n + 1) > 4000000)
-        return;
-    std::vector<int> table(size_t(m + 1) * size_t(n + 1), 0);
-    auto at = [&](int i, int j) -> int & {
-        return table[size_t(i) * size_t(n + 1) + size_t(j)];
+    }
+    auto edited = [&](qsizetype from, qsizetype to) {
+        return mustAppear.isEmpty() || written.mid(from, to - from).contains(mustAppear);
     };
-    for (int i = m - 1; i >= 0; --i) {
-        for (int j = n - 1; j >= 0; --j) {
-            at(i, j) = a.at(first + i) == b.at(first + j) ? at(i + 1, j + 1) + 1
-                                                          : qMax(at(i + 1, j), at(i, j + 1));
+    std::set<std::pair<int, qsizetype>> failed;
+    std::function<bool(int, qsizetype)> matches = [&](int k, qsizetype from) {
+        if (failed.count({k, from}))
+            return false;
+        const QByteArray &part = between.at(k);
+        bool found = false;
+        if (k == between.size() - 1) {
+            const qsizetype start = written.size() - part.size();
+            found = start >= from && written.endsWith(part) && edited(from, start);
+        } else {
+            for (qsizetype start = written.indexOf(part, from); start >= 0 && !found;
+                 start = written.indexOf(part, start + 1))
+                found = edited(from, start) && matches(k + 1, start + part.size());
         }
-    }
-    const QByteArray assignment = name + '=';
-    int i = 0;
-    int j = 0;
-    while (i < m || j < n) {
-        if (i < m && j < n && a.at(first + i) == b.at(first + j)) {
-            ++i;
-            ++j;
-            continue;
-        }
-        bool assigned = false;
-        bool appears = mustAppear.isEmpty();
-        bool removedLines = false;
-        while (i < m || j < n) {
-            if (i < m && j < n && a.at(first + i) == b.at(first + j))
-                break;
-            if (i < m && (j >= n || at(i + 1, j) >= at(i, j + 1))) {
-                assigned = assigned || a.at(first + i).contains(assignment);
-                removedLines = true;
-                ++i;
-            } else {
-                appears = appears || b.at(first + j).contains(mustAppear);
-                ++j;
-            }
-        }
-        require(removedLines, "an edit adds no line in the middle of a file");
-        require(assigned, "lines that do not assign NAME come back byte for byte");
-        require(appears, "a rewritten line holds NAME=VALUE");
-    }
+        if (!found)
+            failed.insert({k, from});
+        return found;
+    };
+    require(written.startsWith(between.first()) && matches(1, between.first().size()),
+        "lines that do not assign NAME come back byte for byte, and a rewritten command "
+        "holds NAME=VALUE");
 }
 
 } // namespace Fuzz

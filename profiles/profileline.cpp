@@ -985,6 +985,9 @@ QByteArray FileEditor::content() const
         at = pieces[size_t(command.first + command.count - 1)].end;
     }
     out.append(text.constData() + at, int(text.size() - at));
+    // A command can end with the last line feed, escaped by a backslash before it.
+    if (!out.isEmpty() && !out.endsWith('\n'))
+        out += '\n';
     return out;
 }
 
@@ -994,7 +997,7 @@ QVector<FileEditor::Value> FileEditor::assignedValues(const QString &name) const
     const QByteArray key = name.toUtf8();
     for (int i = topLines.size() - 1; i >= 0; --i) {
         if (!topLines.at(i).removed && topLines.at(i).name == key)
-            result.append({topLines.at(i).value, true});
+            result.append({topLines.at(i).value, true, -1, -1});
     }
     const auto known = assignmentsByName.constFind(QLatin1String(key));
     if (known == assignmentsByName.constEnd())
@@ -1007,7 +1010,8 @@ QVector<FileEditor::Value> FileEditor::assignedValues(const QString &name) const
         const QByteArray value = piece.value >= 0
             ? values.at(piece.value)
             : text.mid(piece.valueStart, piece.end - piece.valueStart);
-        result.append({value, command.exports});
+        result.append({value, command.exports, pieces[size_t(command.first)].start,
+            pieces[size_t(command.first + command.count - 1)].end});
     }
     return result;
 }

@@ -85,11 +85,14 @@ public:
     QByteArray content() const;
 
     // The value texts of `name`'s active assignments as the edited file holds them, in
-    // file order, and whether an "export" command makes each one.
+    // file order, whether an "export" command makes each one, and where that command
+    // stands in the file as read (CRLF already LF; -1 for a line this editor added).
     struct Value
     {
         QByteArray text;
         bool exported = false;
+        qsizetype commandStart = -1;
+        qsizetype commandEnd = -1;
     };
     QVector<Value> assignedValues(const QString &name) const;
 

@@ -142,8 +142,13 @@ HelperRun runHelper(const QStringList &prefix, const QStringList &arguments)
     QFile::remove(report);
     QStringList command = prefix;
     command << QStringLiteral(VUTRA_SAVE_HELPER) << arguments;
+    QProcessEnvironment environment = helperEnvironment();
+    // LeakSanitizer cannot work in a traced process (sanitizer builds only).
+    if (!prefix.isEmpty() && prefix.first().endsWith(QLatin1String("strace")))
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+            environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
     QProcess helper;
-    helper.setProcessEnvironment(helperEnvironment());
+    helper.setProcessEnvironment(environment);
     helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     helper.start(command.takeFirst(), command);
     HelperRun run;
@@ -314,16 +319,23 @@ void TestSaveFaults::killedMidSave()
 {
     const QString directory = TestSupport::home() + QStringLiteral("/kill");
     const Target file {directory + QStringLiteral("/.bashrc"), false, 0640};
-    QByteArray content;
-    for (int i = 0; content.size() < (1 << 20); ++i) {
-        content += "# section " + QByteArray::number(i) + ": settings of one tool or another\n";
-        content += "export TOOL_" + QByteArray::number(i) + "_HOME=/opt/tool/"
-            + QByteArray::number(i) + '\n';
-        content += "alias t" + QByteArray::number(i) + "='tool --verbose " + QByteArray::number(i)
+    // The file around the one definition the saves change.
+    QByteArray before;
+    QByteArray after;
+    for (int i = 0; before.size() + after.size() < (1 << 20); ++i) {
+        QByteArray &part = i < 5000 ? before : after;
+        part += "# section " + QByteArray::number(i) + ": settings of one tool or another\n";
+        part += "export TOOL_" + QByteArray::number(i) + "_HOME=/opt/tool/" + QByteArray::number(i)
+            + '\n';
+        part += "alias t" + QByteArray::number(i) + "='tool --verbose " + QByteArray::number(i)
             + "'\n";
-        if (i == 5000)
-            content += "export VUTRA_FAULT=start\n";
     }
+    auto withValue = [&](const QString &value) -> QByteArray {
+        return before + "export VUTRA_FAULT=" + value.toUtf8() + '\n' + after;
+    };
+    QByteArray content = withValue(QStringLiteral("start"));
+    QCOMPARE(
+        rewritten(content, faultName, QStringLiteral("next")), withValue(QStringLiteral("next")));
     writeTarget(file, content);
 
     // How long a save takes here, from "saving" to "saved".
@@ -361,7 +373,7 @@ void TestSaveFaults::killedMidSave()
     };
     for (int i = 0; i < 3; ++i) {
         QVERIFY(runOnce(QStringLiteral("calibration") + QString::number(i), -1));
-        content = rewritten(content, faultName, QStringLiteral("calibration") + QString::number(i));
+        content = withValue(QStringLiteral("calibration") + QString::number(i));
         QCOMPARE(TestSupport::readFile(file.path), content);
     }
 
@@ -372,7 +384,7 @@ void TestSaveFaults::killedMidSave()
     int leftovers = 0;
     for (int round = 0; round < 200; ++round) {
         const QString value = QStringLiteral("round%1").arg(round);
-        const QByteArray next = rewritten(content, faultName, value);
+        const QByteArray next = withValue(value);
         const int delay = int(random.bounded(quint32(window * 12 / 10 + 1)));
         QVERIFY2(runOnce(value, delay),
             qPrintable(QStringLiteral("round %1 (seed %2) did not end").arg(round).arg(seed)));
