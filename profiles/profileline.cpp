@@ -384,11 +384,12 @@ QString quoted(const QString &value)
     // A space, a tab or one of these would split the value, expand it as a pattern or
     // run the rest of it as commands at every login.
     static const QString needsQuotes = QStringLiteral(" \t;&|<>(){}[]*?'#");
-    for (const QChar c : qAsConst(text)) {
-        if (needsQuotes.contains(c))
-            return QLatin1Char('"') + text + QLatin1Char('"');
-    }
-    return text;
+    // A "$" at the end would join what follows the definition on its line: "A=x$" and
+    // "(" make "$(".
+    bool quote = text.endsWith(QLatin1Char('$'));
+    for (int i = 0; i < text.size() && !quote; ++i)
+        quote = needsQuotes.contains(text.at(i));
+    return quote ? QLatin1Char('"') + text + QLatin1Char('"') : text;
 }
 
 void quoteValue(VariableRow &row)
