@@ -986,10 +986,10 @@ QByteArray FileEditor::content() const
         at = pieces[size_t(command.first + command.count - 1)].end;
     }
     out.append(text.constData() + at, int(text.size() - at));
-    // A command can end with the last line feed, escaped by a backslash before it.
-    if (!out.isEmpty() && !out.endsWith('\n'))
-        out += '\n';
-    return out;
+    // An edit can leave a line without its final line feed (a command that ended with
+    // the escaped last one) or ending in a carriage return (a word that held one before
+    // a removed word): written so, the file would change again at the next save.
+    return normalized(out);
 }
 
 QVector<FileEditor::Value> FileEditor::assignedValues(const QString &name) const

@@ -178,6 +178,7 @@ void TestProfileEdit::edit_data()
     remove("unclosed quote left alone on delete", "export A=\"one\nB=2\n", "A",
         "export A=\"one\nB=2\n");
     remove("backslash before the end of the file", "export A=1 B=x\\", "B", "export A=1\n");
+    remove("carriage return left at a line end", "export A=1\r B=2\n", "B", "export A=1\n");
     rewrite("value over two lines", "export A='x\ny' B=1\nexport C=1\n", "A", "2",
         "export A=2 B=1\nexport C=1\n");
     remove(
