@@ -78,8 +78,8 @@ bool isNameChar(char c)
 class Scanner
 {
 public:
-    Scanner(const QByteArray &text, bool strict)
-        : s(text.constData()), n(text.size()), strict(strict)
+    Scanner(const QByteArray &text, bool strict, int depth = 0)
+        : s(text.constData()), n(text.size()), strict(strict), depth(depth)
     {
     }
 
@@ -111,7 +111,10 @@ public:
     // From behind "$(" to the matching ")", or, with toEnd, to the end of the text.
     void commandBody(bool toEnd)
     {
-        int depth = 0;
+        const Nesting nesting(*this);
+        if (!nesting.entered)
+            return;
+        int parentheses = 0;
         bool wordStart = true;
         while (pos < n) {
             const char c = s[pos];
@@ -128,7 +131,7 @@ public:
                 continue;
             }
             if (c == '(') {
-                ++depth;
+                ++parentheses;
                 ++pos;
                 wordStart = true;
                 continue;
@@ -136,8 +139,8 @@ public:
             if (c == ')') {
                 ++pos;
                 wordStart = true;
-                if (depth > 0)
-                    --depth;
+                if (parentheses > 0)
+                    --parentheses;
                 else if (toEnd)
                     risky = true;
                 else
@@ -160,7 +163,7 @@ public:
                 return;
         }
         if (toEnd) {
-            if (depth > 0)
+            if (parentheses > 0)
                 risky = true;
             return;
         }
@@ -168,6 +171,26 @@ public:
     }
 
 private:
+    // Constructs nest in each other without limit, and each level is a call: nesting
+    // deeper than any real file has counts as an unfinished word that runs to the end
+    // of the text, so a hostile file cannot overflow the stack.
+    static constexpr int maxDepth = 256;
+    struct Nesting
+    {
+        explicit Nesting(Scanner &scanner) : scanner(scanner), entered(++scanner.depth <= maxDepth)
+        {
+            if (!entered) {
+                scanner.pos = scanner.n;
+                scanner.incomplete = true;
+            }
+        }
+        ~Nesting() { --scanner.depth; }
+        Nesting(const Nesting &) = delete;
+        Nesting &operator=(const Nesting &) = delete;
+        Scanner &scanner;
+        const bool entered;
+    };
+
     // A backslash and the character it escapes; false at the end of the text.
     bool escape()
     {
@@ -230,6 +253,9 @@ private:
 
     void doubleQuoted()
     {
+        const Nesting nesting(*this);
+        if (!nesting.entered)
+            return;
         while (pos < n) {
             while (pos < n && !classes.inDoubleQuotes[static_cast<unsigned char>(s[pos])])
                 ++pos;
@@ -254,6 +280,9 @@ private:
 
     void backQuoted(bool inDouble)
     {
+        const Nesting nesting(*this);
+        if (!nesting.entered)
+            return;
         QByteArray inner; // the command, with the back-quote escapes undone
         while (pos < n) {
             const char c = s[pos];
@@ -272,7 +301,7 @@ private:
             ++pos;
             if (c == '`') {
                 if (strict) {
-                    Scanner command(inner, true);
+                    Scanner command(inner, true, depth);
                     command.commandBody(true);
                     if (command.incomplete || command.risky)
                         risky = true;
@@ -306,6 +335,9 @@ private:
 
     void braceBody(bool inDouble)
     {
+        const Nesting nesting(*this);
+        if (!nesting.entered)
+            return;
         while (pos < n) {
             const char c = s[pos];
             if (c == '\\') {
@@ -339,6 +371,7 @@ private:
     const char *s;
     qsizetype n;
     bool strict;
+    int depth;
 };
 
 const char *const operators[] = {";;&", "<<-", "<<<", "&>>", ";;", ";&", "&&", "||", "|&", "<<",
@@ -353,11 +386,12 @@ QString quoted(const QString &value)
     // A space, a tab or one of these would split the value, expand it as a pattern or
     // run the rest of it as commands at every login.
     static const QString needsQuotes = QStringLiteral(" \t;&|<>(){}[]*?'#");
-    for (const QChar c : qAsConst(text)) {
-        if (needsQuotes.contains(c))
-            return QLatin1Char('"') + text + QLatin1Char('"');
-    }
-    return text;
+    // A "$" at the end would join what follows the definition on its line: "A=x$" and
+    // "(" make "$(".
+    bool quote = text.endsWith(QLatin1Char('$'));
+    for (int i = 0; i < text.size() && !quote; ++i)
+        quote = needsQuotes.contains(text.at(i));
+    return quote ? QLatin1Char('"') + text + QLatin1Char('"') : text;
 }
 
 void quoteValue(VariableRow &row)
@@ -393,7 +427,10 @@ Lines splitLines(const QByteArray &content)
         const qsizetype feed = content.indexOf('\n', start);
         const qsizetype end = feed < 0 ? n : feed;
         qsizetype lineEnd = end;
-        if (lineEnd > start && content.at(lineEnd - 1) == '\r')
+        // Carriage returns before the end of a line belong to its terminator: kept, a
+        // last one would turn the line feed written after it into a CRLF, which the
+        // next read takes away, and the file would change with every save.
+        while (lineEnd > start && content.at(lineEnd - 1) == '\r')
             --lineEnd;
         lines.append(content.mid(start, lineEnd - start));
         if (feed < 0)
@@ -430,7 +467,9 @@ QByteArray normalized(const QByteArray &content)
     while (start < n) {
         const void *feed = std::memchr(s + start, '\n', size_t(n - start));
         const qsizetype end = feed ? static_cast<const char *>(feed) - s : n;
-        const qsizetype lineEnd = end > start && s[end - 1] == '\r' ? end - 1 : end;
+        qsizetype lineEnd = end;
+        while (lineEnd > start && s[lineEnd - 1] == '\r')
+            --lineEnd;
         text.append(s + start, int(lineEnd - start));
         text.append('\n');
         start = end + 1;
@@ -686,11 +725,13 @@ void FileEditor::analyse()
                         break;
                 }
                 qsizetype end = pos;
+                bool unfinished = false;
                 if (pos < n && !endsWord(s[pos])) {
                     scanner.pos = pos;
                     scanner.incomplete = false;
                     scanner.word();
                     end = scanner.pos;
+                    unfinished = scanner.incomplete;
                     if (op[0] == '<' && op[1] == '<' && op[2] != '<') {
                         QByteArray delimiter;
                         for (qsizetype i = pos; i < end; ++i) {
@@ -702,6 +743,8 @@ void FileEditor::analyse()
                 }
                 pos = end;
                 startCommand();
+                if (unfinished)
+                    ignored = true; // see below
                 command.unusual = true;
                 addPiece(start, end, Role::Redirection);
                 before = Before::Word;
@@ -765,6 +808,11 @@ void FileEditor::analyse()
         }
         startCommand();
         before = Before::Word;
+        // An unclosed quote or substitution runs to the end of the file, which the
+        // shell then rejects. Editing such a command would replace everything after it;
+        // it is left alone, and a rewrite adds a new definition at the top instead.
+        if (scanner.incomplete)
+            ignored = true;
         if (ignored)
             continue;
         if (!haveCommandWord) {
@@ -940,7 +988,35 @@ QByteArray FileEditor::content() const
         at = pieces[size_t(command.first + command.count - 1)].end;
     }
     out.append(text.constData() + at, int(text.size() - at));
-    return out;
+    // An edit can leave a line without its final line feed (a command that ended with
+    // the escaped last one) or ending in a carriage return (a word that held one before
+    // a removed word): written so, the file would change again at the next save.
+    return normalized(out);
+}
+
+QVector<FileEditor::Value> FileEditor::assignedValues(const QString &name) const
+{
+    QVector<Value> result;
+    const QByteArray key = name.toUtf8();
+    for (int i = topLines.size() - 1; i >= 0; --i) {
+        if (!topLines.at(i).removed && topLines.at(i).name == key)
+            result.append({topLines.at(i).value, true, -1, -1});
+    }
+    const auto known = assignmentsByName.constFind(QLatin1String(key));
+    if (known == assignmentsByName.constEnd())
+        return result;
+    for (int at = known->first; at >= 0; at = assignments[size_t(at)].next) {
+        const Command &command = commands[size_t(assignments[size_t(at)].command)];
+        const Piece &piece = pieces[size_t(assignments[size_t(at)].piece)];
+        if (command.removed || piece.removed)
+            continue;
+        const QByteArray value = piece.value >= 0
+            ? values.at(piece.value)
+            : text.mid(piece.valueStart, piece.end - piece.valueStart);
+        result.append({value, command.exports, pieces[size_t(command.first)].start,
+            pieces[size_t(command.first + command.count - 1)].end});
+    }
+    return result;
 }
 
 void rewriteDefinition(Lines &lines, const QString &name, const QString &quotedValue)

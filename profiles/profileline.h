@@ -54,7 +54,8 @@ QByteArray definitionLine(const QString &name, const QString &quotedValue);
 // A file as a list of lines without terminators, kept as bytes so that lines no
 // edit touches are written back exactly as they were read.
 using Lines = QList<QByteArray>;
-// CRLF and LF both end a line; a last line without a terminator still counts.
+// LF ends a line, with any carriage returns before it (CRLF); a last line without a
+// terminator still counts.
 Lines splitLines(const QByteArray &content);
 // Every line followed by a line feed.
 QByteArray joinLines(const Lines &lines);
@@ -82,6 +83,18 @@ public:
 
     // The edited file: CRLF line ends turned into LF, and a final line feed.
     QByteArray content() const;
+
+    // The value texts of `name`'s active assignments as the edited file holds them, in
+    // file order, whether an "export" command makes each one, and where that command
+    // stands in the file as read (CRLF already LF; -1 for a line this editor added).
+    struct Value
+    {
+        QByteArray text;
+        bool exported = false;
+        qsizetype commandStart = -1;
+        qsizetype commandEnd = -1;
+    };
+    QVector<Value> assignedValues(const QString &name) const;
 
 private:
     enum class Role : unsigned char {

@@ -57,6 +57,9 @@ void TestProfileEdit::lines_data()
     QTest::newRow("CRLF becomes LF") << QByteArray("a\r\nb\r\n") << QByteArray("a\nb\n");
     QTest::newRow("blank lines stay") << QByteArray("\n\na\n\n") << QByteArray("\n\na\n\n");
     QTest::newRow("lone CR inside a line stays") << QByteArray("a\rb\n") << QByteArray("a\rb\n");
+    // Otherwise the last CR and the LF after it would make a CRLF at the next read.
+    QTest::newRow("all CRs before a line end go")
+        << QByteArray("a\r\r\nb\r") << QByteArray("a\nb\n");
     QTest::newRow("invalid UTF-8 stays")
         << QByteArray("# caf\xe9\xff\n") << QByteArray("# caf\xe9\xff\n");
 }
@@ -168,6 +171,14 @@ void TestProfileEdit::edit_data()
         "export A=2 B=1\n");
     rewrite("value with command substitution", "export A=\"$(echo a b)\" B=1\n", "A", "2",
         "export A=2 B=1\n");
+    // The shell rejects the file from the open quote on; an edit there would drop every
+    // line after it.
+    rewrite("unclosed quote left alone", "export A='one\nalias ll='ls -l'\n", "A", "2",
+        "export A=2\nexport A='one\nalias ll='ls -l'\n");
+    remove("unclosed quote left alone on delete", "export A=\"one\nB=2\n", "A",
+        "export A=\"one\nB=2\n");
+    remove("backslash before the end of the file", "export A=1 B=x\\", "B", "export A=1\n");
+    remove("carriage return left at a line end", "export A=1\r B=2\n", "B", "export A=1\n");
     rewrite("value over two lines", "export A='x\ny' B=1\nexport C=1\n", "A", "2",
         "export A=2 B=1\nexport C=1\n");
     remove(

@@ -70,6 +70,8 @@ void TestQuoting::quoteValue_data()
                                                          << "\"$HOME/`id -u`\"";
     QTest::newRow("variable") << "$HOME/bin"
                               << "$HOME/bin";
+    QTest::newRow("dollar at the end") << "price$"
+                                       << "\"price$\"";
     QTest::newRow("empty") << ""
                            << "";
 }

@@ -766,6 +766,13 @@ void TestSaving::diskFullInNamespace()
     QCOMPARE(
         entries(directory), (QStringList {QStringLiteral(".bashrc"), QStringLiteral("filler")}));
     QCOMPARE(model.rows->at(0).at(Column::Modified), QStringLiteral("modified"));
+
+    // The marks stayed: once there is room again, the next save does the work.
+    QVERIFY(QFile::remove(directory + QStringLiteral("/filler")));
+    QVERIFY(model.saveChanges());
+    QCOMPARE(TestSupport::readFile(file), QByteArray("# everything here matters\nexport A=2\n"));
+    QCOMPARE(entries(directory), QStringList {QStringLiteral(".bashrc")});
+    QCOMPARE(model.rows->at(0).at(Column::Modified), QString());
 }
 
 void TestSaving::readOnlyOriginInNamespace()

@@ -2,12 +2,17 @@
 
 #include "testsupport.h"
 
+#include <QDataStream>
 #include <QDir>
+#include <QLocalSocket>
 #include <QMainWindow>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <grp.h>
+#include <unistd.h>
 
 // Only one copy runs per user and executable; later starts hand over and end.
 class TestSingleInstance : public QObject
@@ -19,6 +24,8 @@ private slots:
     void messageRaisesWindow();
     void secondStartOfExecutableExits();
     void killedCopyDoesNotBlock();
+    void twentyStartsLeaveOne();
+    void otherUserCannotConnect();
 
 private:
     void cleanup();
@@ -32,6 +39,34 @@ namespace {
 QString runtimeDir()
 {
     return qEnvironmentVariable("XDG_RUNTIME_DIR");
+}
+
+constexpr uid_t otherUser = 65534;
+
+// Exit codes of the intruder, a process of another user that tries to reach the copy.
+enum Intrusion { Refused = 10, Dropped = 11, Answered = 12, NotOtherUser = 13 };
+
+int intrude(int argc, char *argv[], const QString &serverName)
+{
+    if (::setgroups(0, nullptr) != 0 || ::setgid(otherUser) != 0 || ::setuid(otherUser) != 0
+        || ::getuid() != otherUser)
+        return NotOtherUser;
+    QCoreApplication app(argc, argv);
+    QLocalSocket socket;
+    socket.connectToServer(serverName);
+    if (!socket.waitForConnected(5000))
+        return Refused;
+    // A well-formed message, as a later start of the same user sends it.
+    QByteArray payload;
+    QDataStream out(&payload, QIODevice::WriteOnly);
+    out << QByteArrayLiteral("raise");
+    socket.write(payload);
+    socket.waitForBytesWritten(5000);
+    // The copy closes on a stranger at once, without reading; whether the message was
+    // taken shows on the copy's side.
+    if (socket.state() == QLocalSocket::UnconnectedState || socket.waitForDisconnected(5000))
+        return Dropped;
+    return Answered;
 }
 
 } // namespace
@@ -161,8 +196,102 @@ void TestSingleInstance::killedCopyDoesNotBlock()
     QVERIFY(next->waitForFinished(10000));
 }
 
+// Twenty starts at once: one copy runs, every other hands over and ends with 1.
+void TestSingleInstance::twentyStartsLeaveOne()
+{
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QList<QProcess *> starts;
+    for (int i = 0; i < 20; ++i)
+        starts << startEditor(environment);
+    // Each later start gives up after its 5 s message time-out at the latest.
+    QElapsedTimer clock;
+    clock.start();
+    QList<QProcess *> running = starts;
+    while (running.size() > 1 && clock.elapsed() < 60000) {
+        for (QProcess *process : running) {
+            if (process->state() == QProcess::NotRunning) {
+                QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+                QCOMPARE(process->exitCode(), 1);
+                running.removeOne(process);
+            }
+        }
+        QTest::qWait(20);
+    }
+    QCOMPARE(running.size(), 1);
+    QProcess *survivor = running.first();
+    QVERIFY(waitForLockOwner(survivor->processId(), 15000));
+    // It still takes later starts.
+    QProcess *later = startEditor(environment);
+    QCOMPARE(runToEnd(later, 20000), 1);
+    QCOMPARE(survivor->state(), QProcess::Running);
+    survivor->kill();
+    QVERIFY(survivor->waitForFinished(10000));
+}
+
+// A process of another user can neither reach the running copy nor raise it: the
+// runtime directory keeps it out, and where that fails, the copy drops every
+// connection that does not come from its own user.
+void TestSingleInstance::otherUserCannotConnect()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root, to run the intruder as another user");
+    auto *app = qobject_cast<QtSingleApplication *>(qApp);
+    QVERIFY(!app->isRunning());
+    // This process's socket: beside the lock file that names it as the owner.
+    QString serverName;
+    for (const QString &lock :
+        QDir(runtimeDir()).entryList({QStringLiteral("vutra-*.lock")}, QDir::Files)) {
+        const QString path = runtimeDir() + QLatin1Char('/') + lock;
+        if (TestSupport::readFile(path).split('\n').value(0).toLongLong()
+            == QCoreApplication::applicationPid())
+            serverName = path.chopped(5) + QStringLiteral(".socket");
+    }
+    QVERIFY(QFileInfo::exists(serverName));
+
+    QMainWindow window;
+    window.showMinimized();
+    app->setActivationWindow(&window, true);
+    QSignalSpy received(app, &QtSingleApplication::messageReceived);
+    auto intruder = [&]() {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(
+            QCoreApplication::applicationFilePath(), {QStringLiteral("--intrude"), serverName});
+        return runToEnd(&process, 30000);
+    };
+
+    QCOMPARE(intruder(), int(Refused));
+
+    // Open the way to the socket, as a careless set-up might.
+    const QString session = QFileInfo(runtimeDir()).absolutePath();
+    const QList<QPair<QString, QFile::Permissions>> opened {
+        {session,
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup
+                | QFile::ExeOther},
+        {runtimeDir(),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup
+                | QFile::ExeOther},
+        {serverName, QFile::Permissions(0x7777)}};
+    QList<QFile::Permissions> before;
+    for (const auto &path : opened) {
+        before << QFile::permissions(path.first);
+        QVERIFY(QFile::setPermissions(path.first, path.second));
+    }
+    const int opening = intruder();
+    for (int i = 0; i < opened.size(); ++i)
+        QFile::setPermissions(opened.at(i).first, before.at(i));
+    QCOMPARE(opening, int(Dropped));
+
+    QTest::qWait(100);
+    QCOMPARE(received.count(), 0);
+    QVERIFY(window.windowState() & Qt::WindowMinimized);
+    app->setActivationWindow(nullptr, false);
+}
+
 int main(int argc, char *argv[])
 {
+    if (argc >= 3 && qstrcmp(argv[1], "--intrude") == 0)
+        return intrude(argc, argv, QString::fromLocal8Bit(argv[2]));
     if (argc >= 3 && qstrcmp(argv[1], "--send") == 0) {
         QtSingleApplication app(argc, argv, true);
         if (!app.isRunning())
