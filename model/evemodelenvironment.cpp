@@ -1,8 +1,42 @@
 #include "model/evemodel.h"
 
 #include <QProcess>
-#include <QRegExp>
 #include <QSettings>
+
+namespace {
+
+bool isNameCharacter(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+}
+
+// Finds what the unanchored pattern "([a-zA-Z0-9_]+)=(.*)" finds: the name is the
+// first run of name characters directly followed by "=", the value everything after
+// that "=". A hand-written scan, since a regular expression costs more than the rest
+// of the snapshot together, once per entry of sessions with thousands of them.
+bool splitEntry(const QString &entry, QString *name, QString *value)
+{
+    const int size = entry.size();
+    int start = 0;
+    for (;;) {
+        while (start < size && !isNameCharacter(entry.at(start)))
+            ++start;
+        if (start == size)
+            return false;
+        int end = start;
+        while (end < size && isNameCharacter(entry.at(end)))
+            ++end;
+        if (end < size && entry.at(end) == QLatin1Char('=')) {
+            *name = entry.mid(start, end - start);
+            *value = entry.mid(end + 1);
+            return true;
+        }
+        start = end;
+    }
+}
+
+} // namespace
 
 void EveModel::loadEnvironment(VariableRows &target)
 {
@@ -11,9 +45,6 @@ void EveModel::loadEnvironment(VariableRows &target)
     const QStringList environment = QProcess::systemEnvironment();
     target.reserve(environment.size());
 
-    // Not anchored: the name is the first run of name characters right before an "=".
-    const QRegExp entryPattern(
-        QStringLiteral("([a-zA-Z0-9_]+)=(.*)"), Qt::CaseSensitive, QRegExp::RegExp);
     const QString system = systemMarker();
 
     // One settings object for the whole snapshot; nothing writes to it meanwhile.
@@ -21,13 +52,11 @@ void EveModel::loadEnvironment(VariableRows &target)
     const QString descriptionKey = QStringLiteral("/description");
     const QString vipKey = QStringLiteral("/vip");
 
+    QString name;
+    QString value;
     for (const QString &entry : environment) {
-        if (entryPattern.indexIn(entry) < 0)
+        if (!splitEntry(entry, &name, &value))
             continue;
-        const QString name = entryPattern.cap(1);
-        if (name.isEmpty())
-            continue;
-        const QString value = entryPattern.cap(2);
 
         detectUserAndShell(name, value);
 

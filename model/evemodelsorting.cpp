@@ -1,6 +1,7 @@
 #include "model/evemodel.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -31,11 +32,25 @@ void EveModel::sort(int logicalIndex, Qt::SortOrder order)
         && (order == Qt::AscendingOrder || order == Qt::DescendingOrder)) {
         // Stable, so rows that compare equal keep the order they had (for the first
         // sort, the order of the environment). `b` goes before `a` exactly when the
-        // pair (a, b) would have to be swapped.
-        std::stable_sort(rows->begin(), rows->end(),
-            [logicalIndex, order](const VariableRow &a, const VariableRow &b) {
-                return outOfOrder(b.at(logicalIndex), a.at(logicalIndex), order);
-            });
+        // pair (a, b) would have to be swapped. The keys are sorted side by side with
+        // their positions, so that a comparison never has to reach into a row, and
+        // the rows are moved once, at the end.
+        struct Key
+        {
+            QString text;
+            int position;
+        };
+        std::vector<Key> keys;
+        keys.reserve(size_t(rows->size()));
+        for (int i = 0; i < rows->size(); ++i)
+            keys.push_back({rows->at(i).at(logicalIndex), i});
+        std::stable_sort(keys.begin(), keys.end(),
+            [order](const Key &a, const Key &b) { return outOfOrder(b.text, a.text, order); });
+        VariableRows sorted;
+        sorted.reserve(rows->size());
+        for (const Key &key : keys)
+            sorted.append(std::move((*rows)[key.position]));
+        rows->swap(sorted);
     }
     emit layoutChanged();
 }

@@ -14,7 +14,9 @@ Reader::Reader()
 
 bool Reader::match(const QString &line, Definition *definition)
 {
-    if (pattern.indexIn(line) < 0)
+    // Most lines of a start-up file do not hold the word at all, and this test costs
+    // a fraction of the pattern's search.
+    if (!line.contains(QLatin1String("export")) || pattern.indexIn(line) < 0)
         return false;
     if (definition) {
         definition->name = pattern.cap(1);

@@ -221,6 +221,16 @@ void planSave(SavePlan &plan, const VariableRows &work, const VariableRows &remo
     }
 }
 
+// Setting a value the store already holds would make it rewrite the whole store, a
+// second file replaced on disk, for nothing.
+void store(QSettings &settings, const QString &key, const QString &value)
+{
+    const QVariant stored = settings.value(key);
+    if (stored.userType() == QMetaType::QString && stored.toString() == value)
+        return;
+    settings.setValue(key, value);
+}
+
 void warn(const QString &text)
 {
     QMessageBox::warning(
@@ -242,12 +252,16 @@ bool EveModel::saveChanges()
         if (failed.isEmpty()) {
             if (!settingsWritten) {
                 QSettings settings;
+                // What counts is this program's own store: a value that only a
+                // fallback store holds must still be written into it.
+                settings.setFallbacksEnabled(false);
                 for (const int i : qAsConst(plan.settingsRows)) {
                     const VariableRow &row = work.at(i);
-                    settings.beginGroup(QStringLiteral("variables/") + row.at(Column::Variable));
-                    settings.setValue(QStringLiteral("description"), row.at(Column::Description));
-                    settings.setValue(QStringLiteral("vip"), row.at(Column::Vip));
-                    settings.endGroup();
+                    const QString group = QStringLiteral("variables/") + row.at(Column::Variable)
+                        + QLatin1Char('/');
+                    store(settings, group + QLatin1String("description"),
+                        row.at(Column::Description));
+                    store(settings, group + QLatin1String("vip"), row.at(Column::Vip));
                 }
                 settingsWritten = true;
             }

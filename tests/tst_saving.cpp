@@ -91,6 +91,7 @@ private slots:
 
     // Flows
     void userSavesIntoLocalFile();
+    void settingsRewrittenOnlyWhenChanged();
     void rootSavesByScope_data();
     void rootSavesByScope();
     void rowWithFileOriginGoesThere();
@@ -307,6 +308,51 @@ void TestSaving::failedStageLeavesNothingBehind()
     // A directory, or a path under a regular file, cannot be opened.
     QVERIFY(!SafeFile(TestSupport::home()).open());
     QVERIFY(!SafeFile(file + QStringLiteral("/x")).open());
+}
+
+void TestSaving::settingsRewrittenOnlyWhenChanged()
+{
+    // A value that only the organisation's store holds still belongs in our own.
+    {
+        QSettings shared(QSettings::NativeFormat, QSettings::UserScope,
+            QCoreApplication::organizationName(), QString());
+        shared.setValue(QStringLiteral("variables/SHARED/description"), QStringLiteral("Kept"));
+    }
+    EveModel model;
+    prepare(model,
+        {pendingRow(QStringLiteral("GREETING"), QStringLiteral("hi"), EveModel::systemMarker(),
+             Scope::local(), QStringLiteral("A greeting"), vipTrue()),
+            pendingRow(QStringLiteral("SHARED"), QStringLiteral("x"), EveModel::systemMarker(),
+                Scope::local(), QStringLiteral("Kept"))});
+    const VariableRows pending = *model.rows;
+    QVERIFY(model.saveChanges());
+    const QString store = QSettings().fileName();
+    {
+        QSettings own(store, QSettings::IniFormat);
+        QCOMPARE(own.value(QStringLiteral("variables/SHARED/description")).toString(),
+            QStringLiteral("Kept"));
+        QCOMPARE(own.value(QStringLiteral("variables/GREETING/vip")).toString(), vipTrue());
+    }
+
+    // The same values again: the store is not replaced.
+    const ino_t written = statusOf(store).st_ino;
+    *model.rows = pending;
+    QVERIFY(model.saveChanges());
+    QCOMPARE(statusOf(store).st_ino, written);
+
+    // A changed value is written.
+    (*model.rows) = pending;
+    (*model.rows)[0][Column::Description] = QString();
+    QVERIFY(model.saveChanges());
+    QVERIFY(statusOf(store).st_ino != written);
+    QSettings settings;
+    QCOMPARE(
+        settings.value(QStringLiteral("variables/GREETING/description")).toString(), QString());
+    QVERIFY(settings.contains(QStringLiteral("variables/GREETING/description")));
+
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, QCoreApplication::organizationName(),
+        QString())
+        .clear();
 }
 
 void TestSaving::userSavesIntoLocalFile()

@@ -1,0 +1,95 @@
+// A large session: 10,000 environment variables and 50 start-up files of 2,000
+// lines. Model construction against reading the same files line by line and
+// testing each line with the recognition pattern; then the same at 4 and 16 times
+// the size, to show that the cost grows linearly.
+
+#include "benchdata.h"
+#include "benchreport.h"
+#include "benchsession.h"
+
+#include "model/evemodel.h"
+#include "profiles/profileline.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTextStream>
+
+#include <memory>
+
+namespace {
+
+// The limit: what any reader of these files has to do.
+int readAndRecognise(const QStringList &files)
+{
+    int definitions = 0;
+    for (const QString &name : files) {
+        QFile file(name);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            qFatal("cannot read %s", qPrintable(name));
+        QTextStream stream(&file);
+        stream.setCodec("UTF-8");
+        ProfileLine::Reader reader;
+        while (!stream.atEnd()) {
+            if (reader.match(stream.readLine(), nullptr))
+                ++definitions;
+        }
+    }
+    return definitions;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    BenchSession::isolateProcess();
+    QApplication app(argc, argv);
+    BenchSession::refuseDialogs();
+
+    // The larger sizes take seconds a run, and their files are still in the page
+    // cache from being written: fewer runs and no warm-up.
+    struct Size
+    {
+        int scale;
+        int runs;
+        int warmUps;
+    };
+    BenchReport::Pair base;
+    for (const Size size : {Size {1, 9, 1}, Size {4, 3, 0}, Size {16, 3, 0}}) {
+        BenchSession::clear();
+        const BenchData::LargeSession session = BenchData::writeLargeSession(size.scale);
+        BenchSession::replaceEnvironment(session.environment);
+        BenchSession::writeConfigFiles(session.systemFiles, session.userFiles);
+        const QStringList files = session.systemFiles + session.userFiles;
+
+        std::unique_ptr<EveModel> model;
+        int definitions = 0;
+        const BenchReport::Pair pair = BenchReport::timeAgainstLimit(
+            size.runs, [&model]() { model = std::make_unique<EveModel>(); },
+            [&]() { definitions = readAndRecognise(files); }, [&model]() { model.reset(); },
+            size.warmUps);
+
+        model = std::make_unique<EveModel>();
+        const int expectedRows
+            = session.environment.size() + BenchSession::isolationEntries().size();
+        if (model->rowCount() != expectedRows || definitions == 0)
+            qFatal("the large session did not load: %d rows", model->rowCount());
+        model.reset();
+
+        const QString label = QStringLiteral("model construction, %1× (%L2 variables, %L3 lines)")
+                                  .arg(size.scale)
+                                  .arg(session.environment.size())
+                                  .arg(session.lines);
+        BenchReport::printRow(QStringLiteral("Large session"), label, pair.measuredMs, pair.limitMs,
+            QStringLiteral("ms"), 2.0);
+        if (size.scale == 1) {
+            base = pair;
+        } else {
+            // Linear when the model grows no faster than the limit, which is linear.
+            BenchReport::printRow(QStringLiteral("Large session"),
+                QStringLiteral("growth 1× → %1×, against the limit's growth").arg(size.scale),
+                pair.measuredMs / base.measuredMs, pair.limitMs / base.limitMs, QStringLiteral("×"),
+                1.25);
+        }
+    }
+    return 0;
+}
