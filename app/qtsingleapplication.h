@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QPointer>
 
+class QLocalServer;
 class QLockFile;
-class QSocketNotifier;
 
 // An application object that lets only one copy run per user and executable.
 // Later starts find the running copy and send it a message instead of starting.
@@ -35,10 +35,7 @@ private:
     QString serverName;
     QString lockPath;
     QLockFile *lock = nullptr;
-    // A plain local socket: the program needs nothing else of a network library, and
-    // loading one would cost every start.
-    int server = -1;
-    QSocketNotifier *serverNotifier = nullptr;
+    QLocalServer *server = nullptr;
     bool primary = false;
     bool checked = false;
     QPointer<QWidget> window;

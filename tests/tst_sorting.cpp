@@ -27,11 +27,11 @@ namespace {
 
 // Rows are given as "name|value|origin|description"; the result is compared by
 // the names, which are unique within a case.
-VariableRows parseRows(const QStringList &specs)
+VariableRows parseRows(const QStringList &texts)
 {
     VariableRows rows;
-    for (const QString &spec : specs) {
-        QStringList parts = spec.split(QLatin1Char('|'));
+    for (const QString &text : texts) {
+        QStringList parts = text.split(QLatin1Char('|'));
         while (parts.size() < 4)
             parts << QString();
         rows.append({parts.at(0), parts.at(1), parts.at(2), parts.at(3), Scope::local(), QString(),
