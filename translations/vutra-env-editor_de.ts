@@ -416,6 +416,37 @@
     </message>
 </context>
 <context>
+    <name>InstanceLock</name>
+    <message>
+        <source>Cannot create %1: %2.</source>
+        <translation>%1 kann nicht angelegt werden: %2.</translation>
+    </message>
+    <message>
+        <source>Cannot lock %1: %2.</source>
+        <translation>%1 kann nicht gesperrt werden: %2.</translation>
+    </message>
+    <message>
+        <source>Cannot lock %1: it keeps being replaced.</source>
+        <translation>%1 kann nicht gesperrt werden: die Datei wird immer wieder ersetzt.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be locked, and %2 cannot be used to replace it: %3.</source>
+        <translation>%1 kann nicht gesperrt werden, und %2 lässt sich nicht nutzen, um die Datei zu ersetzen: %3.</translation>
+    </message>
+    <message>
+        <source>not a file of this user</source>
+        <translation>keine Datei dieses Benutzers</translation>
+    </message>
+    <message>
+        <source>%1 cannot be locked, and %2 stays locked.</source>
+        <translation>%1 kann nicht gesperrt werden, und %2 bleibt gesperrt.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be locked and cannot be removed: %2.</source>
+        <translation>%1 kann weder gesperrt noch entfernt werden: %2.</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Environment Variables Editor</source>
@@ -468,6 +499,60 @@
     <message>
         <source>Edit...</source>
         <translation>Bearbeiten...</translation>
+    </message>
+</context>
+<context>
+    <name>PrivateDirectory</name>
+    <message>
+        <source>%1 is not a directory but a link or a file.</source>
+        <translation>%1 ist kein Verzeichnis, sondern ein Link oder eine Datei.</translation>
+    </message>
+    <message>
+        <source>Cannot open %1: %2.</source>
+        <translation>%1 kann nicht geöffnet werden: %2.</translation>
+    </message>
+    <message>
+        <source>%1 belongs to another user (%2).</source>
+        <translation>%1 gehört einem anderen Benutzer (%2).</translation>
+    </message>
+    <message>
+        <source>%1 has mode %2, not 0700.</source>
+        <translation>%1 hat die Rechte %2 statt 0700.</translation>
+    </message>
+    <message>
+        <source>%1 lies in %2, where others may replace it.</source>
+        <translation>%1 liegt in %2, wo andere es ersetzen können.</translation>
+    </message>
+    <message>
+        <source>Cannot create %1: %2.</source>
+        <translation>%1 kann nicht angelegt werden: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>QtSingleApplication</name>
+    <message>
+        <source>There is no private directory for the lock of the running copy.</source>
+        <translation>Es gibt kein privates Verzeichnis für die Sperre der laufenden Instanz.</translation>
+    </message>
+    <message>
+        <source>This copy starts without making sure that it is the only one.</source>
+        <translation>Diese Instanz startet, ohne sicherzustellen, dass sie die einzige ist.</translation>
+    </message>
+    <message>
+        <source>Cannot listen on %1 (%2): later starts cannot reach this copy.</source>
+        <translation>Auf %1 kann nicht gelauscht werden (%2): spätere Starts erreichen diese Instanz nicht.</translation>
+    </message>
+    <message>
+        <source>it did not take the message</source>
+        <translation>sie hat die Nachricht nicht angenommen</translation>
+    </message>
+    <message>
+        <source>Another copy holds %1 but did not answer within %2 seconds (%3).</source>
+        <translation>Eine andere Instanz hält %1, hat aber nicht innerhalb von %2 Sekunden geantwortet (%3).</translation>
+    </message>
+    <message>
+        <source>That copy is process %1; end it to start afresh.</source>
+        <translation>Diese Instanz ist der Prozess %1; beenden Sie ihn, um neu zu starten.</translation>
     </message>
 </context>
 <context>
