@@ -81,6 +81,7 @@ int main(int argc, char *argv[])
 
     // Every message box is closed as it opens, and its text reported.
     ModalAnswers answers;
+    answers.pressEvery(QMessageBox::Ok);
     QByteArray lines;
     for (int round = 1; round <= (twice ? 2 : 1); ++round) {
         if (round == 2 && pause) {

@@ -571,6 +571,7 @@ int main(int argc, char *argv[])
     }
     TestSupport::isolateProcess();
     QtSingleApplication app(argc, argv, true);
+    TestSupport::watchModals();
     TestSingleInstance tc;
     return QTest::qExec(&tc, argc, argv);
 }
