@@ -592,6 +592,12 @@ private:
             return node;
         }
         advance();
+        return withBody(node);
+    }
+
+    // A function's body: any compound command, on the same line or a later one.
+    Node withBody(Node &node)
+    {
         skipNewlines();
         Node body = parseCommand();
         node.lastLine = body.lastLine;
@@ -620,11 +626,7 @@ private:
             }
             advance();
         }
-        skipNewlines();
-        Node body = parseCommand();
-        node.lastLine = body.lastLine;
-        node.children.push_back(std::move(body));
-        return node;
+        return withBody(node);
     }
 
     bool expectWord(const char *word, Node &node)
