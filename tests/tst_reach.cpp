@@ -2,8 +2,10 @@
 // compared with what the real shells hand to programs when they start as a new
 // terminal and as a login.
 
+#include "app/translations.h"
 #include "profiles/reach.h"
 #include "profiles/reachcheck.h"
+#include "profiles/reachtext.h"
 #include "profiles/scriptoutline.h"
 #include "profiles/systempaths.h"
 #include "testsupport.h"
@@ -14,6 +16,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTranslator>
 
 #include <sched.h>
 #include <sys/mount.h>
@@ -134,6 +137,8 @@ private slots:
     void predictionAndShells();
     void desktopSession_data();
     void desktopSession();
+    void summaryText_data();
+    void summaryText();
     void checkRejectsInvalidNames();
     void checkKillsAShellPastItsDeadline();
 
@@ -415,6 +420,55 @@ void tst_Reach::desktopSession()
     QDir().mkpath(TestSupport::home() + QStringLiteral("/run/systemd"));
     wayland.insert(QStringLiteral("XDG_RUNTIME_DIR"), TestSupport::home() + QStringLiteral("/run"));
     QCOMPARE(Reach::Session::detect(wayland).kind, Reach::Session::Kind::Systemd);
+}
+
+void tst_Reach::summaryText_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<QString>("spoken");
+
+    QTest::newRow("English")
+        << "C"
+        << QString::fromUtf8(
+               "Will apply to: new terminals \u2713 \u00b7 login shells \u2717 (line 40 "
+               "is after the non-interactive return in ~/.bashrc) \u00b7 desktop "
+               "session \u2717 (~/.bashrc is not read)")
+        << "Will apply to: new terminals: yes; login shells: no, line 40 is after the "
+           "non-interactive return in ~/.bashrc; desktop session: no, ~/.bashrc is not read";
+    QTest::newRow("German")
+        << "de_DE"
+        << QString::fromUtf8("Gilt für: neue Terminals \u2713 \u00b7 Login-Shells \u2717 (Zeile 40 "
+                             "steht nach dem Rücksprung für nicht interaktive Shells in ~/.bashrc) "
+                             "\u00b7 Desktop-Sitzung \u2717 (~/.bashrc wird nicht gelesen)")
+        << QString::fromUtf8(
+               "Gilt für: neue Terminals: ja; Login-Shells: nein, Zeile 40 steht nach "
+               "dem Rücksprung für nicht interaktive Shells in ~/.bashrc; "
+               "Desktop-Sitzung: nein, ~/.bashrc wird nicht gelesen");
+}
+
+void tst_Reach::summaryText()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, summary);
+    QFETCH(QString, spoken);
+
+    installTranslations(qApp, QLocale(locale));
+    const QString home = TestSupport::home();
+    const QString bashrc = home + QStringLiteral("/.bashrc");
+    using Reach::Reason;
+    const ReachText::Verdicts verdicts
+        = {{Context::NewTerminal, {Answer::Yes, Reason {Why::Read, bashrc, 40, 0, {}}}},
+            {Context::LoginShell, {Answer::No, Reason {Why::AfterGuard, bashrc, 40, 6, {}}}},
+            {Context::DesktopSession, {Answer::No, Reason {Why::NotRead, bashrc, 40, 0, {}}}}};
+    const QString shown = ReachText::summary(verdicts, home);
+    const QString said = ReachText::spoken(verdicts, home);
+    for (QTranslator *t : qApp->findChildren<QTranslator *>()) {
+        QCoreApplication::removeTranslator(t);
+        delete t;
+    }
+    QCOMPARE(shown, summary);
+    QCOMPARE(said, spoken);
 }
 
 void tst_Reach::checkRejectsInvalidNames()
