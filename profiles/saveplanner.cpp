@@ -1,29 +1,18 @@
-#include "model/evemodel.h"
+#include "profiles/saveplanner.h"
 
-#include "model/variablename.h"
-#include "profiles/profileline.h"
+#include "profiles/fileeditor.h"
+#include "profiles/quoting.h"
 #include "profiles/safefile.h"
 #include "profiles/systempaths.h"
+#include "profiles/variablename.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QMessageBox>
-#include <QSet>
-#include <QSettings>
 
 #include <memory>
 #include <vector>
-
-// Saving changes into start-up files.
-//
-// A save is first planned: every file it touches is read once, edited in memory and
-// staged into a temporary file beside it. Only when every staged file is safely on
-// disk are they renamed into place, so a failure (a full disk, say) leaves each file
-// as it was. A file that cannot be staged counts as one that cannot be opened, and
-// the plan is made again without it, which gives the same result as writing the
-// rows one by one.
 
 namespace {
 
@@ -40,40 +29,75 @@ SafeFile::Naming namingOf(const QString &fileName)
 // One start-up file that a save edits.
 struct FileWork
 {
+    QString fileName;
     QString path;
     std::unique_ptr<SafeFile> file;
-    std::unique_ptr<ProfileLine::FileEditor> editor;
+    std::unique_ptr<ShellFile::FileEditor> editor;
     QSet<QString> written; // names this save defines in the file
+    QStringList writtenInOrder;
+    QStringList removed;
+    QByteArray after;
     bool changed = false;
 };
 
-class SavePlan
+QString refusal(const QString &name, ShellFile::ValueProblem problem)
+{
+    if (name.isEmpty())
+        return QCoreApplication::translate("EveModel", "Couldn't save a variable without a name.");
+    if (!isValidVariableName(name))
+        return QCoreApplication::translate("EveModel",
+            "Couldn't save variable %1: a name must begin with a letter or an "
+            "underscore and hold only letters, digits and underscores.")
+            .arg(name);
+    if (problem == ShellFile::ValueProblem::LineBreak)
+        return QCoreApplication::translate("EveModel",
+            "Couldn't save variable %1: its value holds a line break, and the "
+            "shell would run the rest of it as commands at every login.")
+            .arg(name);
+    return QCoreApplication::translate("EveModel",
+        "Couldn't save variable %1: the shell would not read its value as one "
+        "complete word (an unmatched quote, back-quote or \"$(\", or a backslash "
+        "at its end).")
+        .arg(name);
+}
+
+} // namespace
+
+// One attempt at a save: the files it reads, their edits, and what it has to tell.
+class SavePlanner::Plan
 {
 public:
-    explicit SavePlan(const QSet<QString> &unusable) : unusable(unusable) { }
+    enum class Mode { Write, Inspect };
 
-    // The work on a file, or null when the file cannot be read or replaced.
-    FileWork *open(const QString &fileName);
+    Plan(const QSet<QString> &unusable, Mode mode) : unusable(unusable), mode(mode) { }
+
+    void make(const QVector<PendingChange> &changes, const QVector<PendingRemoval> &removals,
+        bool isRoot, const QString &globalFile, const QString &localFile);
+    // Renders every edited file.
+    void finish();
     // Each returns the path of the file that failed, or an empty string.
     QString stage();
     QString commit();
 
-    QStringList rowWarnings;
+    QStringList changeWarnings;
     QStringList removalWarnings;
-    QList<int> settingsRows; // rows whose description and flag go into the settings
-    QSet<int> refusedRows; // rows that must not be written; they keep their mark
-    bool stopped = false; // a row could be written nowhere
+    QVector<int> settingsChanges; // changes whose description and flag may be stored
+    QSet<int> refused; // changes that must not be written; they keep their mark
+    bool stopped = false; // a change could be written nowhere
+    std::vector<std::unique_ptr<FileWork>> files; // in the order they were first used
 
 private:
+    // The work on a file, or null when the file cannot be read or replaced.
+    FileWork *open(const QString &fileName);
     FileWork *openPath(const QString &fileName, SafeFile::Naming naming, const QString &path);
 
     QSet<QString> unusable;
+    Mode mode;
     QHash<QString, FileWork *> byName; // names already looked up: spares resolving them
     QHash<QString, FileWork *> byPath;
-    std::vector<std::unique_ptr<FileWork>> files; // in the order they were first used
 };
 
-FileWork *SavePlan::open(const QString &fileName)
+FileWork *SavePlanner::Plan::open(const QString &fileName)
 {
     if (fileName.isEmpty())
         return nullptr;
@@ -92,14 +116,16 @@ FileWork *SavePlan::open(const QString &fileName)
     return result;
 }
 
-FileWork *SavePlan::openPath(const QString &fileName, SafeFile::Naming naming, const QString &path)
+FileWork *SavePlanner::Plan::openPath(
+    const QString &fileName, SafeFile::Naming naming, const QString &path)
 {
     FileWork *result = nullptr;
     auto file = std::make_unique<SafeFile>(fileName, naming);
-    if (file->open()) {
+    if (mode == Mode::Write ? file->open() : file->inspect()) {
         auto work = std::make_unique<FileWork>();
+        work->fileName = fileName;
         work->path = path;
-        work->editor = std::make_unique<ProfileLine::FileEditor>(file->content());
+        work->editor = std::make_unique<ShellFile::FileEditor>(file->content());
         work->file = std::move(file);
         result = work.get();
         files.push_back(std::move(work));
@@ -108,19 +134,92 @@ FileWork *SavePlan::openPath(const QString &fileName, SafeFile::Naming naming, c
     return result;
 }
 
-QString SavePlan::stage()
+void SavePlanner::Plan::make(const QVector<PendingChange> &changes,
+    const QVector<PendingRemoval> &removals, bool isRoot, const QString &globalFile,
+    const QString &localFile)
+{
+    for (int i = 0; i < changes.size(); ++i) {
+        const PendingChange &change = changes.at(i);
+        const QString &name = change.name;
+        if (!isValidVariableName(name)) {
+            // Not even the settings: a name with "/" would write into other groups.
+            refused.insert(i);
+            changeWarnings << refusal(name, ShellFile::ValueProblem::None);
+            continue;
+        }
+        settingsChanges << i;
+
+        const QString value = ShellFile::quoted(change.value);
+        const ShellFile::ValueProblem problem = ShellFile::problemWith(value);
+        if (problem != ShellFile::ValueProblem::None) {
+            refused.insert(i);
+            changeWarnings << refusal(name, problem);
+            continue;
+        }
+
+        const QString fallback = isRoot && change.global ? globalFile : localFile;
+        const QString target = change.origin.isEmpty() ? fallback : change.origin;
+        FileWork *file = open(target);
+        if (!file)
+            file = open(fallback);
+        if (!file) {
+            changeWarnings << QCoreApplication::translate(
+                "EveModel", "Couldn't open file %1 for saving variable %2")
+                                  .arg(fallback, name);
+            stopped = true;
+            return;
+        }
+        file->editor->rewrite(name, value);
+        if (!file->written.contains(name)) {
+            file->written.insert(name);
+            file->writtenInOrder << name;
+        }
+    }
+
+    for (const PendingRemoval &removal : removals) {
+        const QString &origin = removal.origin;
+        const QString &name = removal.name;
+        if (origin.isEmpty())
+            continue;
+        // No line the shell reads can define such a name.
+        if (!isValidVariableName(name))
+            continue;
+        FileWork *file = open(origin);
+        if (!file) {
+            removalWarnings << QCoreApplication::translate(
+                "EveModel", "Couldn't open file %1 for deleting variable %2")
+                                   .arg(origin, name);
+            continue;
+        }
+        // Removed and added again before this save: the new definition stays.
+        if (file->written.contains(name))
+            continue;
+        file->editor->remove(name);
+        if (!file->removed.contains(name))
+            file->removed << name;
+    }
+}
+
+void SavePlanner::Plan::finish()
 {
     for (const auto &work : files) {
-        const QByteArray content = work->editor->content();
+        work->after = work->editor->content();
         work->changed
-            = work->file->existed() ? content != work->file->content() : !content.isEmpty();
-        if (work->changed && !work->file->stage(content))
+            = work->file->existed() ? work->after != work->file->content() : !work->after.isEmpty();
+    }
+}
+
+QString SavePlanner::Plan::stage()
+{
+    finish();
+    for (const auto &work : files) {
+        if (work->changed && !work->file->stage(work->after))
             return work->path;
     }
     return QString();
 }
 
-QString SavePlan::commit()
+QString SavePlanner::Plan::commit()
 {
     for (const auto &work : files) {
         if (!work->changed)
@@ -131,158 +230,69 @@ QString SavePlan::commit()
     return QString();
 }
 
-QString refusal(const QString &name, ProfileLine::ValueProblem problem)
+SavePlanner::SavePlanner(const QVector<PendingChange> &changes,
+    const QVector<PendingRemoval> &removals, bool isRoot, const QString &globalFile,
+    const QString &localFile)
+    : changes(changes),
+      removals(removals),
+      isRoot(isRoot),
+      globalFile(globalFile),
+      localFile(localFile)
 {
-    if (name.isEmpty())
-        return QCoreApplication::translate("EveModel", "Couldn't save a variable without a name.");
-    if (!isValidVariableName(name))
-        return QCoreApplication::translate("EveModel",
-            "Couldn't save variable %1: a name must begin with a letter or an "
-            "underscore and hold only letters, digits and underscores.")
-            .arg(name);
-    if (problem == ProfileLine::ValueProblem::LineBreak)
-        return QCoreApplication::translate("EveModel",
-            "Couldn't save variable %1: its value holds a line break, and the "
-            "shell would run the rest of it as commands at every login.")
-            .arg(name);
-    return QCoreApplication::translate("EveModel",
-        "Couldn't save variable %1: the shell would not read its value as one "
-        "complete word (an unmatched quote, back-quote or \"$(\", or a backslash "
-        "at its end).")
-        .arg(name);
 }
 
-void planSave(SavePlan &plan, const VariableRows &work, const VariableRows &removed, bool isRoot,
-    const QString &globalFile, const QString &localFile)
+SaveReport SavePlanner::save(const std::function<void(const QVector<int> &)> &beforeCommit)
 {
-    for (int i = 0; i < work.size(); ++i) {
-        const VariableRow &row = work.at(i);
-        if (row.at(Column::Modified).isEmpty())
-            continue;
-        const QString name = row.at(Column::Variable);
-        if (!isValidVariableName(name)) {
-            // Not even the settings: a name with "/" would write into other groups.
-            plan.refusedRows.insert(i);
-            plan.rowWarnings << refusal(name, ProfileLine::ValueProblem::None);
-            continue;
-        }
-        plan.settingsRows << i;
-
-        VariableRow quoted = row;
-        ProfileLine::quoteValue(quoted);
-        const QString value = quoted.at(Column::Value);
-        const ProfileLine::ValueProblem problem = ProfileLine::problemWith(value);
-        if (problem != ProfileLine::ValueProblem::None) {
-            plan.refusedRows.insert(i);
-            plan.rowWarnings << refusal(name, problem);
-            continue;
-        }
-
-        QString target = localFile;
-        if (isRoot && row.at(Column::Scope) == Scope::global())
-            target = globalFile;
-        const QString fallback = target;
-        if (row.at(Column::Origin) != EveModel::systemMarker())
-            target = row.at(Column::Origin);
-
-        FileWork *file = plan.open(target);
-        if (!file)
-            file = plan.open(fallback);
-        if (!file) {
-            plan.rowWarnings << QCoreApplication::translate(
-                "EveModel", "Couldn't open file %1 for saving variable %2")
-                                    .arg(fallback, name);
-            plan.stopped = true;
-            return;
-        }
-        file->editor->rewrite(name, value);
-        file->written.insert(name);
-    }
-
-    for (const VariableRow &row : removed) {
-        const QString origin = row.at(Column::Origin);
-        const QString name = row.at(Column::Variable);
-        if (origin == EveModel::systemMarker())
-            continue;
-        // No line the shell reads can define such a name.
-        if (!isValidVariableName(name))
-            continue;
-        FileWork *file = plan.open(origin);
-        if (!file) {
-            plan.removalWarnings << QCoreApplication::translate(
-                "EveModel", "Couldn't open file %1 for deleting variable %2")
-                                        .arg(origin, name);
-            continue;
-        }
-        // Removed and added again before this save: the new definition stays.
-        if (file->written.contains(name))
-            continue;
-        file->editor->remove(name);
-    }
-}
-
-// Setting a value the store already holds would make it rewrite the whole store, a
-// second file replaced on disk, for nothing.
-void store(QSettings &settings, const QString &key, const QString &value)
-{
-    const QVariant stored = settings.value(key);
-    if (stored.userType() == QMetaType::QString && stored.toString() == value)
-        return;
-    settings.setValue(key, value);
-}
-
-void warn(const QString &text)
-{
-    QMessageBox::warning(
-        nullptr, QCoreApplication::translate("EveModel", "Warning!"), text, QMessageBox::Ok);
-}
-
-} // namespace
-
-bool EveModel::saveChanges()
-{
-    // Quoting changes this copy only; the table keeps the values as the user typed them.
-    const VariableRows work = *rows;
     QSet<QString> unusable;
     bool settingsWritten = false;
     for (;;) {
-        SavePlan plan(unusable);
-        planSave(plan, work, *deletedRows, isRoot, globalFile, localFile);
+        Plan plan(unusable, Plan::Mode::Write);
+        plan.make(changes, removals, isRoot, globalFile, localFile);
         QString failed = plan.stage();
         if (failed.isEmpty()) {
             if (!settingsWritten) {
-                QSettings settings;
-                // What counts is this program's own store: a value that only a
-                // fallback store holds must still be written into it.
-                settings.setFallbacksEnabled(false);
-                for (const int i : qAsConst(plan.settingsRows)) {
-                    const VariableRow &row = work.at(i);
-                    const QString group = QStringLiteral("variables/") + row.at(Column::Variable)
-                        + QLatin1Char('/');
-                    store(settings, group + QLatin1String("description"),
-                        row.at(Column::Description));
-                    store(settings, group + QLatin1String("vip"), row.at(Column::Vip));
-                }
+                if (beforeCommit)
+                    beforeCommit(plan.settingsChanges);
                 settingsWritten = true;
             }
             failed = plan.commit();
         }
-        if (!failed.isEmpty()) {
-            unusable.insert(failed);
-            continue;
-        }
-
-        for (const QString &text : qAsConst(plan.rowWarnings))
-            warn(text);
-        if (plan.stopped)
-            return false;
-        for (int i = 0; i < rows->size(); ++i) {
-            if (!plan.refusedRows.contains(i))
-                (*rows)[i][Column::Modified] = QString();
-        }
-        for (const QString &text : qAsConst(plan.removalWarnings))
-            warn(text);
-        deletedRows->clear();
-        return plan.refusedRows.isEmpty();
+        if (failed.isEmpty())
+            return reportOf(plan);
+        unusable.insert(failed);
     }
+}
+
+SaveReport SavePlanner::dryRun()
+{
+    Plan plan(QSet<QString>(), Plan::Mode::Inspect);
+    plan.make(changes, removals, isRoot, globalFile, localFile);
+    plan.finish();
+    return reportOf(plan);
+}
+
+SaveReport SavePlanner::reportOf(const Plan &plan)
+{
+    hasStopped = plan.stopped;
+    refusedChanges = plan.refused;
+
+    SaveReport report;
+    report.success = !plan.stopped && plan.refused.isEmpty();
+    report.warnings = plan.changeWarnings;
+    // A stopped save leaves the removals pending: what went wrong with them is told
+    // by the save that does them.
+    if (!plan.stopped)
+        report.warnings += plan.removalWarnings;
+    for (const auto &work : plan.files) {
+        FileChange file;
+        file.fileName = work->fileName;
+        file.path = work->path;
+        file.before = work->file->content();
+        file.after = work->after;
+        file.written = work->writtenInOrder;
+        file.removed = work->removed;
+        file.existed = work->file->existed();
+        report.files.append(file);
+    }
+    return report;
 }
