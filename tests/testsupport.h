@@ -3,22 +3,25 @@
 #include <QByteArray>
 #include <QMessageBox>
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
-#include <QTimer>
 
 #include <functional>
 
 #include "testsession.h"
 
-// Answers modal dialogs and message boxes as they open, in order. A modal widget
-// that appears when no answer is left is rejected and counted, so a test fails
-// instead of waiting for input.
+// Answers modal dialogs and message boxes as they open, in order; the most recently
+// created answerer that is still alive answers. Every modal widget has a deadline: one
+// still open ModalAnswers::deadlineMs after it appeared, or one that appears when no
+// answer is left, is closed and fails the running test with its class and title. A
+// modal widget that runs its own event loop while no answerer lives fails the same way,
+// so a fault ends a test within seconds instead of leaving it waiting for input.
 class ModalAnswers : public QObject
 {
     Q_OBJECT
 public:
     using Action = std::function<void(QWidget *)>;
+
+    static constexpr int deadlineMs = 5000;
 
     ModalAnswers();
     explicit ModalAnswers(const QList<QMessageBox::StandardButton> &buttons);
@@ -26,8 +29,12 @@ public:
 
     // Presses this button of the next message box (Escape if it has none such).
     ModalAnswers &press(QMessageBox::StandardButton button);
-    // Runs an action on the next modal widget (a dialog, say).
+    // Runs an action on the next modal widget (a dialog, say). It runs from the event
+    // loop, not inside the watch, so it may open further modal widgets.
     ModalAnswers &then(Action action);
+    // Presses this button in every message box after the listed answers, for callers
+    // that only collect the texts of the boxes.
+    ModalAnswers &pressEvery(QMessageBox::StandardButton button);
 
     int answered() const { return seenTitles.size() - unexpectedCount; }
     int unexpected() const { return unexpectedCount; }
@@ -37,15 +44,22 @@ public:
     QString lastText() const { return seenTexts.value(seenTexts.size() - 1); }
 
 private:
-    void poll();
+    friend class ModalWatch;
+    // Takes a newly opened modal widget; false when no answer was left for it.
+    bool answer(QWidget *modal);
 
     QList<Action> pending;
-    QList<QPointer<QWidget>> handled;
+    Action fallback;
     QStringList seenTitles;
     QStringList seenTexts;
     int unexpectedCount = 0;
-    QTimer timer;
 };
+
+namespace TestSupport {
+// Starts the process's watch over modal widgets; VUTRA_TEST_MAIN calls it once the
+// application object exists, and every ModalAnswers makes sure it runs.
+void watchModals();
+} // namespace TestSupport
 
 // Like QTEST_MAIN, with the session isolated before the application exists.
 #define VUTRA_TEST_MAIN(TestObject)                                                                \
@@ -54,6 +68,7 @@ private:
         TestSupport::isolateProcess();                                                             \
         QApplication app(argc, argv);                                                              \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+        TestSupport::watchModals();                                                                \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \
