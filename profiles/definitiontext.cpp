@@ -119,6 +119,11 @@ public:
         }
         if (isDigit(c) || isOneOf(c, "@*#?-$!"))
             return pos + 2;
+        if (c == QLatin1Char('[')) {
+            // bash's old arithmetic, a plain "$[" to dash.
+            unusual = true;
+            return -1;
+        }
         return pos;
     }
 
@@ -283,14 +288,15 @@ struct Parsed
     bool complete = true;
 };
 
-// Reads edited text by the rules in the header.
-Parsed parseText(const QString &text)
+// Reads edited text by the rules in the header. Inside ${...}, as between double quotes,
+// a tilde is a plain character: `tildes` is false there.
+Parsed parseText(const QString &text, bool tildes = true)
 {
     Parsed parsed;
     Scanner scanner(text);
     const int n = text.size();
     int pos = 0;
-    bool tildePlace = true;
+    bool tildePlace = tildes;
     while (pos < n) {
         const QChar c = text.at(pos);
         Piece piece;
@@ -323,7 +329,7 @@ Parsed parseText(const QString &text)
             piece.value = c;
         }
         piece.source = text.mid(pos, end - pos);
-        tildePlace = isColon(piece);
+        tildePlace = tildes && isColon(piece);
         parsed.pieces.push_back(piece);
         pos = end;
     }
@@ -340,7 +346,7 @@ QString textOf(const Piece &piece, const Piece *next)
         // Bare where it cannot start an expansion, as in "5$".
         const bool alone = !next
             || (next->kind == Piece::Literal && !isNameChar(next->value)
-                && !isOneOf(next->value, "{(@*#?-$!"));
+                && !isOneOf(next->value, "{([@*#?-$!"));
         return alone ? QStringLiteral("$") : QStringLiteral("\\$");
     }
     if (c == QLatin1Char('`'))
@@ -765,6 +771,8 @@ bool isInherited(const QString &entry, const QString &name)
 
 namespace {
 
+std::optional<QString> expandedText(const QString &text, const Lookup &lookup, bool tildes);
+
 std::optional<QString> expandedPiece(const Piece &piece, const Lookup &lookup)
 {
     if (piece.kind == Piece::Literal)
@@ -796,17 +804,15 @@ std::optional<QString> expandedPiece(const Piece &piece, const Lookup &lookup)
     const QString word = rest.mid(colon ? 2 : 1).toString();
     const bool isSet = value.has_value() && (!colon || !value->isEmpty());
     if (operation == QLatin1String("-"))
-        return isSet ? *value : expanded(word, lookup);
+        return isSet ? *value : expandedText(word, lookup, false);
     if (operation == QLatin1String("+"))
-        return isSet ? expanded(word, lookup) : QString();
+        return isSet ? expandedText(word, lookup, false) : QString();
     return std::nullopt;
 }
 
-} // namespace
-
-std::optional<QString> expanded(const QString &text, const Lookup &lookup)
+std::optional<QString> expandedText(const QString &text, const Lookup &lookup, bool tildes)
 {
-    const Parsed parsed = parseText(text);
+    const Parsed parsed = parseText(text, tildes);
     if (!parsed.complete)
         return std::nullopt;
     QString result;
@@ -817,6 +823,13 @@ std::optional<QString> expanded(const QString &text, const Lookup &lookup)
         result += *part;
     }
     return result;
+}
+
+} // namespace
+
+std::optional<QString> expanded(const QString &text, const Lookup &lookup)
+{
+    return expandedText(text, lookup, true);
 }
 
 } // namespace DefinitionText

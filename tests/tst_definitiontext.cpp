@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,6 +32,8 @@ private slots:
     void typedTextAsBefore();
     void writtenListsMeanTheirText();
     void literalTextMeansItself();
+    void randomWordsAgainstShells();
+    void randomTextsAgainstShells();
     void quotingStyleKept_data();
     void quotingStyleKept();
     void entries_data();
@@ -46,6 +49,10 @@ private:
     // The values of X0, X1, ... after both shells source `content`.
     QStringList evaluateAll(const QByteArray &content, int count);
     QString runShells(const QByteArray &content, const QString &script);
+    // Each word's value after `export X=word`, each in a subshell of its own: "<error>"
+    // where the shell rejects the word.
+    QStringList evaluateEach(const QStringList &words);
+    DefinitionText::Lookup sandboxLookup() const;
     QString withHome(QString text) const
     {
         return text.replace(QLatin1String("<home>"), sandboxHome);
@@ -76,8 +83,8 @@ QString TestDefinitionText::runShells(const QByteArray &content, const QString &
                 QStringLiteral("PATH=/usr/bin:/bin"),
                 QStringLiteral("JAVA_HOME=/usr/lib/jvm/java-17"), QStringLiteral("LC_ALL=C.UTF-8")}
             + shell
-            + QStringList {QStringLiteral("-c"), QStringLiteral(". \"$1\" && ") + script,
-                QStringLiteral("sh"), file});
+            + QStringList {QStringLiteral("-c"),
+                QStringLiteral("f=$1; set --; . \"$f\" && ") + script, QStringLiteral("sh"), file});
         process.start();
         if (!process.waitForFinished(10000))
             return QStringLiteral("<timeout>");
@@ -105,7 +112,50 @@ QStringList TestDefinitionText::evaluateAll(const QByteArray &content, int count
     return out.split(QLatin1Char('|'));
 }
 
+QStringList TestDefinitionText::evaluateEach(const QStringList &words)
+{
+    // The words go through a file, read line by line, so no quoting of them is needed.
+    QTemporaryDir dir;
+    const QString list = dir.filePath(QStringLiteral("words"));
+    QByteArray lines;
+    for (const QString &word : words)
+        lines += word.toUtf8() + '\n';
+    TestSupport::writeFile(list, lines);
+    const QString out = runShells(QByteArray(),
+        QStringLiteral("while IFS= read -r w; do ( eval \"export X=$w\" && printf '%s' \"$X\" ) "
+                       "2>/dev/null || printf '<error>'; printf '\\001'; done < '%1'")
+            .arg(list));
+    return out.split(QChar(1));
+}
+
+DefinitionText::Lookup TestDefinitionText::sandboxLookup() const
+{
+    return [this](const QString &name) -> std::optional<QString> {
+        if (name == QLatin1String("HOME"))
+            return sandboxHome;
+        if (name == QLatin1String("PATH"))
+            return QStringLiteral("/usr/bin:/bin");
+        if (name == QLatin1String("JAVA_HOME"))
+            return QStringLiteral("/usr/lib/jvm/java-17");
+        return std::nullopt;
+    };
+}
+
 namespace {
+
+// Words or texts made of pieces that need care, in random order from a fixed seed.
+QStringList randomStrings(quint32 seed, const QStringList &pieces, int count)
+{
+    QRandomGenerator random(seed);
+    QStringList result;
+    for (int i = 0; i < count; ++i) {
+        QString text;
+        for (int n = random.bounded(1, 8); n > 0; --n)
+            text += pieces.at(random.bounded(pieces.size()));
+        result << text;
+    }
+    return result;
+}
 
 QStringList list(std::initializer_list<const char *> texts)
 {
@@ -370,15 +420,7 @@ void TestDefinitionText::writtenListsMeanTheirText()
     }
     QByteArray content;
     QStringList expected;
-    const auto lookup = [this](const QString &name) -> std::optional<QString> {
-        if (name == QLatin1String("HOME"))
-            return sandboxHome;
-        if (name == QLatin1String("PATH"))
-            return QStringLiteral("/usr/bin:/bin");
-        if (name == QLatin1String("JAVA_HOME"))
-            return QStringLiteral("/usr/lib/jvm/java-17");
-        return std::nullopt;
-    };
+    const DefinitionText::Lookup lookup = sandboxLookup();
     for (int i = 0; i < texts.size(); ++i) {
         const QString word = DefinitionText::toWord(texts.at(i));
         QVERIFY2(!word.isEmpty(), qPrintable(texts.at(i)));
@@ -414,6 +456,70 @@ void TestDefinitionText::literalTextMeansItself()
             + '\n';
     }
     QCOMPARE(evaluateAll(content, values.size()), values + QStringList {QString()});
+}
+
+// Words as files might write them, from a grammar of the forms that need care: each one
+// the editor shows as text gives its word back unchanged, and written anew from the
+// text it means the same to both shells.
+void TestDefinitionText::randomWordsAgainstShells()
+{
+    const QStringList pieces
+        = list({"/usr/bin", "a", ":", ":", "~", "~/", "$HOME", "${HOME}", "${X:-/d}", "${HOME:+y}",
+            "$(echo /c)", "`echo e`", "\"", "\"", "'", "'", "\\", "\\\\", "\\$", "\\\"", "\\~", " ",
+            "$", "$X", "*", "[", "=", "#", ";", "{", "}", "\\ ", "$5", "~root", "ü", "\"$HOME\"",
+            "'$x'", "\"a b\"", "\\:", "!", "%", "$(", ")", "\"~\"", "\t", "${#HOME}", "$["});
+    QStringList words;
+    QStringList rewritten;
+    for (const QString &word : randomStrings(15, pieces, 800)) {
+        const QByteArray bytes = word.toUtf8();
+        const DefinitionText::Editable shown = DefinitionText::fromWord(bytes);
+        if (!shown.isEditable() || word.contains(QLatin1String("$$")))
+            continue; // $$ is the shell's process number
+        QCOMPARE(DefinitionText::toWord(shown.text, bytes), word);
+        words << word;
+        rewritten << DefinitionText::toWord(shown.text);
+    }
+    QVERIFY(words.size() > 200);
+    const QStringList before = evaluateEach(words);
+    const QStringList after = evaluateEach(rewritten);
+    QCOMPARE(after.size(), before.size());
+    for (int i = 0; i < words.size(); ++i) {
+        if (before.at(i) != QLatin1String("<error>"))
+            QVERIFY2(after.at(i) == before.at(i),
+                qPrintable(words.at(i) + QStringLiteral(" -> ") + rewritten.at(i)));
+    }
+}
+
+// Text as users type it: every text the editor accepts is written as a word whose value
+// is what the text means.
+void TestDefinitionText::randomTextsAgainstShells()
+{
+    const QStringList pieces
+        = list({"/usr/bin", "a", ":", ":", "~", "~/", "$HOME", "${HOME}", "${X:-/d}", "${HOME:+y}",
+            "${X:-~/q}", "${X:-a b}", "\"", "'", "\\", "\\\\", "\\$", "\\\"", "\\~", " ", "$", "$X",
+            "*", "[", "=", "#", ";", "{", "}", "\\ ", "~root", "ü", "!", "%", "\t", "\\:", "`",
+            "\\`", "$(", "(", ")", "~+", "x$", "$/", "$\"", "$'", "?", "&", "|", "<", ">", "$["});
+    QStringList words;
+    QStringList expected;
+    for (const QString &text : randomStrings(15, pieces, 800)) {
+        if (!DefinitionText::isComplete(text))
+            continue;
+        const std::optional<QString> value
+            = DefinitionText::expanded(text.trimmed(), sandboxLookup());
+        if (!value)
+            continue;
+        const QString word = DefinitionText::toWord(text);
+        const DefinitionText::Editable shown = DefinitionText::fromWord(word.toUtf8());
+        QVERIFY2(shown.isEditable(), qPrintable(word));
+        QCOMPARE(DefinitionText::expanded(shown.text, sandboxLookup()), value);
+        words << word;
+        expected << *value;
+    }
+    QVERIFY(words.size() > 400);
+    const QStringList values = evaluateEach(words);
+    for (int i = 0; i < words.size(); ++i)
+        QVERIFY2(values.at(i) == expected.at(i),
+            qPrintable(words.at(i) + QStringLiteral(" -> ") + values.at(i)));
 }
 
 void TestDefinitionText::quotingStyleKept_data()
@@ -505,6 +611,8 @@ void TestDefinitionText::expandedInSession_data()
     QTest::newRow("another user's home") << "~root/bin" << QString();
     QTest::newRow("positional parameter") << "$1" << QString();
     QTest::newRow("pattern removal") << "${HOME#/}" << QString();
+    QTest::newRow("a tilde in ${} stands for itself") << "${UNSET:-~/q}"
+                                                      << "~/q";
 }
 
 void TestDefinitionText::expandedInSession()
