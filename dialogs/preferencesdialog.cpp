@@ -56,6 +56,9 @@ QIcon buttonIcon(const QWidget *widget, const char *themeName, QStyle::StandardP
 preferencesDialog::preferencesDialog(QWidget *parent, EveModel *model)
     : QDialog(parent), model(model)
 {
+    chooseFile = [this](const QString &startDirectory) {
+        return QFileDialog::getOpenFileName(this, QString(), startDirectory, QString());
+    };
     setupUi(this);
 
     QSettings settings;
@@ -164,7 +167,7 @@ void preferencesDialog::on_buttonBox_clicked(QAbstractButton *button)
 
 void preferencesDialog::on_userAddButton_clicked()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QString(), model->home, QString());
+    const QString path = chooseFile(model->home);
     if (path.isEmpty())
         return;
     // Listing a file twice is harmless: the model only reads it twice.
@@ -197,8 +200,7 @@ void preferencesDialog::on_userFilesList_currentItemChanged()
 
 void preferencesDialog::on_systemAddButton_clicked()
 {
-    const QString path
-        = QFileDialog::getOpenFileName(this, QString(), SystemPaths::etcDir(), QString());
+    const QString path = chooseFile(SystemPaths::etcDir());
     if (path.isEmpty())
         return;
     systemFilesList->addItem(path);

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class EveModel;
 class QAbstractButton;
 class QKeyEvent;
@@ -16,6 +18,11 @@ class preferencesDialog : public QDialog, public Ui_preferencesDialog
 public:
     preferencesDialog(QWidget *parent, EveModel *model);
     ~preferencesDialog() override;
+
+    // Asks the user for one existing file, starting in the given directory; an empty
+    // path means the choice was cancelled. Opens a file dialog on this dialog unless
+    // replaced (tests do, to choose without driving the file dialog).
+    std::function<QString(const QString &startDirectory)> chooseFile;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

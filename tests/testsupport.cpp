@@ -4,140 +4,245 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <thread>
 
-namespace TestSupport {
 namespace {
 
-// Removed when the process ends, with everything the tests left in it.
-std::unique_ptr<QTemporaryDir> sessionDir;
-QStringList written;
+// After its deadline a modal widget gets this long to close before the process gives up.
+constexpr int closeGraceMs = 2000;
+// An open modal widget with an event loop that stopped running: nothing can answer it.
+constexpr auto stallLimit = std::chrono::seconds(10);
 
-const char *const keptVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR",
-    "VUTRA_SYSTEM_ROOT", "QT_QPA_PLATFORM", "LANG", "LC_ALL"};
-
-void emptyDirectory(const QString &path)
+QString describe(const QWidget *widget)
 {
-    QDir dir(path);
-    dir.removeRecursively();
-    QDir().mkpath(path);
+    QString name
+        = QStringLiteral("%1 \"%2\"")
+              .arg(QLatin1String(widget->metaObject()->className()), widget->windowTitle());
+    if (const auto *box = qobject_cast<const QMessageBox *>(widget))
+        name += QStringLiteral(" (%1)").arg(box->text());
+    return name;
+}
+
+void fault(const QString &message)
+{
+    if (QTest::currentTestFunction())
+        QTest::qFail(qPrintable(message), __FILE__, __LINE__);
+    else
+        qWarning("%s", qPrintable(message));
+}
+
+// The message as the process's last words, with the test function it ends.
+QByteArray lastWords(const QString &message)
+{
+    const char *function = QTest::currentTestFunction();
+    return (function ? QByteArray(function) + "(): " : QByteArray()) + message.toUtf8();
+}
+
+[[noreturn]] void giveUp(const QByteArray &message)
+{
+    std::fprintf(stderr, "FAIL!  : %s\n", message.constData());
+    std::fflush(nullptr);
+    std::_Exit(EXIT_FAILURE);
+}
+
+// Later, from the event loop: closing may open another modal widget, and the watch must
+// stay free to see it.
+void closeLater(QWidget *modal)
+{
+    QMetaObject::invokeMethod(
+        modal,
+        [modal = QPointer<QWidget>(modal)] {
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            else
+                modal->close();
+            // Hiding ends a dialog's event loop even when it refuses to close.
+            if (modal && modal->isVisible())
+                modal->hide();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace
 
-void isolateProcess()
+// Looks at the active modal widget from a timer whose slot never blocks: answers and
+// closing are queued to the event loop. A thread ends the process when the event loop
+// stops running while a watched modal widget is open, the one hang no timer can see.
+class ModalWatch : public QObject
 {
-    sessionDir
-        = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/vutra-test-XXXXXX"));
-    if (!sessionDir->isValid())
-        qFatal("cannot create a temporary session directory");
-    const QString base = sessionDir->path();
-    for (const char *sub : {"home", "config", "runtime", "root/etc", "root/tmp"})
-        QDir().mkpath(base + QLatin1Char('/') + QLatin1String(sub));
-    QFile::setPermissions(base + QStringLiteral("/runtime"),
-        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("HOME", QFile::encodeName(base + QStringLiteral("/home")));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(base + QStringLiteral("/config")));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(base + QStringLiteral("/runtime")));
-    qputenv("VUTRA_SYSTEM_ROOT", QFile::encodeName(base + QStringLiteral("/root")));
-    qputenv("LOGNAME", "tester");
-    qputenv("SHELL", "/bin/bash");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-}
-
-QString home()
-{
-    return sessionDir->path() + QStringLiteral("/home");
-}
-
-QString systemRoot()
-{
-    return sessionDir->path() + QStringLiteral("/root");
-}
-
-QString configHome()
-{
-    return sessionDir->path() + QStringLiteral("/config");
-}
-
-void resetSession()
-{
+public:
+    static ModalWatch *instance()
     {
-        QSettings settings;
-        settings.clear();
-        settings.sync();
+        static QPointer<ModalWatch> watch;
+        if (!watch) {
+            if (!qApp)
+                qFatal("the modal watch needs the application object");
+            watch = new ModalWatch(qApp);
+        }
+        return watch;
     }
-    written.clear();
-    emptyDirectory(home());
-    emptyDirectory(systemRoot() + QStringLiteral("/etc"));
-    emptyDirectory(systemRoot() + QStringLiteral("/tmp"));
-    qputenv("HOME", QFile::encodeName(home()));
-    qputenv("LOGNAME", "tester");
-    qputenv("SHELL", "/bin/bash");
-}
 
-QStringList isolationEntries()
-{
-    QStringList entries;
-    for (const char *name : keptVariables) {
-        if (qEnvironmentVariableIsSet(name))
-            entries << QLatin1String(name) + QLatin1Char('=') + qEnvironmentVariable(name);
+    void add(ModalAnswers *answers) { answerers.append(answers); }
+    void remove(ModalAnswers *answers) { answerers.removeOne(answers); }
+
+private:
+    struct Watched
+    {
+        QPointer<QWidget> widget;
+        QString name;
+        qint64 deadline;
+        bool closing;
+    };
+
+    explicit ModalWatch(QObject *parent) : QObject(parent)
+    {
+        clock.start();
+        lastTick = std::chrono::steady_clock::now();
+        connect(&timer, &QTimer::timeout, this, &ModalWatch::tick);
+        timer.start(10);
+        watchdog = std::thread([this] { guardEventLoop(); });
     }
-    return entries;
-}
 
-void setEnvironment(const QStringList &entries)
-{
-    const QStringList kept = isolationEntries();
-    clearenv();
-    for (const QString &entry : kept + entries) {
-        const int eq = entry.indexOf(QLatin1Char('='));
-        if (eq < 0)
-            continue;
-        setenv(entry.left(eq).toLocal8Bit().constData(),
-            entry.mid(eq + 1).toLocal8Bit().constData(), 1);
+    ~ModalWatch() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        watchdog.join();
     }
-}
 
-void writeFile(const QString &path, const QByteArray &content)
+    bool isWatched(const QWidget *widget) const
+    {
+        return std::any_of(watched.cbegin(), watched.cend(),
+            [widget](const Watched &w) { return w.widget == widget; });
+    }
+
+    void watch(QWidget *modal, qint64 deadline, bool closing)
+    {
+        watched.append({modal, describe(modal), deadline, closing});
+        // Seen at once, not at the next tick: the event loop may not run again soon.
+        modal->installEventFilter(this);
+        connect(modal, &QObject::destroyed, this, &ModalWatch::dropClosed, Qt::UniqueConnection);
+        publish();
+    }
+
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        // Hidden by the program, not by the window system (minimized, say).
+        if (event->type() == QEvent::Hide && object->isWidgetType()
+            && !static_cast<QWidget *>(object)->isVisible()) {
+            auto *widget = static_cast<QWidget *>(object);
+            widget->removeEventFilter(this);
+            watched.erase(std::remove_if(watched.begin(), watched.end(),
+                              [widget](const Watched &w) { return w.widget == widget; }),
+                watched.end());
+            publish();
+        }
+        return false;
+    }
+
+    void dropClosed()
+    {
+        for (int i = watched.size() - 1; i >= 0; --i) {
+            QWidget *widget = watched.at(i).widget;
+            if (!widget || !widget->isVisible()) {
+                if (widget)
+                    widget->removeEventFilter(this);
+                watched.removeAt(i);
+            }
+        }
+        publish();
+    }
+
+    void publish()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        lastTick = std::chrono::steady_clock::now();
+        openModal = watched.isEmpty() ? QByteArray() : lastWords(watched.first().name);
+    }
+
+    void tick()
+    {
+        dropClosed();
+        const qint64 now = clock.elapsed();
+        for (Watched &w : watched) {
+            if (now < w.deadline)
+                continue;
+            if (w.closing)
+                giveUp(lastWords(w.name + QStringLiteral(" could not be closed")));
+            fault(QStringLiteral("%1 still open %2 ms after it appeared")
+                      .arg(w.name)
+                      .arg(ModalAnswers::deadlineMs));
+            w.closing = true;
+            w.deadline = now + closeGraceMs;
+            closeLater(w.widget);
+        }
+
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || isWatched(modal))
+            return;
+        ModalAnswers *answers = answerers.isEmpty() ? nullptr : answerers.last();
+        if (answers && answers->answer(modal)) {
+            watch(modal, now + ModalAnswers::deadlineMs, false);
+        } else if (answers || QThread::currentThread()->loopLevel() > 0) {
+            // A test that shows a modal widget itself and drives it directly runs no
+            // event loop of the widget's; one that does was opened by the code under
+            // test, and nothing would answer it.
+            fault(QStringLiteral("unexpected %1").arg(describe(modal)));
+            watch(modal, now + closeGraceMs, true);
+            closeLater(modal);
+        }
+    }
+
+    void guardEventLoop()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!wake.wait_for(lock, std::chrono::milliseconds(500), [this] { return stopping; })) {
+            if (!openModal.isEmpty() && std::chrono::steady_clock::now() - lastTick > stallLimit)
+                giveUp(openModal + " is open and the event loop has stopped running");
+        }
+    }
+
+    QList<ModalAnswers *> answerers;
+    QList<Watched> watched;
+    QTimer timer;
+    QElapsedTimer clock;
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stopping = false;
+    std::chrono::steady_clock::time_point lastTick;
+    QByteArray openModal;
+    std::thread watchdog;
+};
+
+void TestSupport::watchModals()
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write test file %s", qPrintable(path));
-    file.write(content);
-    if (!written.contains(path))
-        written << path;
+    ModalWatch::instance();
 }
-
-QStringList writtenFiles()
-{
-    return written;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
-} // namespace TestSupport
 
 ModalAnswers::ModalAnswers()
 {
-    timer.setInterval(10);
-    connect(&timer, &QTimer::timeout, this, &ModalAnswers::poll);
-    timer.start();
+    ModalWatch::instance()->add(this);
 }
 
 ModalAnswers::ModalAnswers(const QList<QMessageBox::StandardButton> &buttons) : ModalAnswers()
@@ -146,18 +251,30 @@ ModalAnswers::ModalAnswers(const QList<QMessageBox::StandardButton> &buttons) : 
         press(b);
 }
 
-ModalAnswers::~ModalAnswers() = default;
-
-ModalAnswers &ModalAnswers::press(QMessageBox::StandardButton button)
+ModalAnswers::~ModalAnswers()
 {
-    return then([button](QWidget *widget) {
+    ModalWatch::instance()->remove(this);
+}
+
+namespace {
+
+ModalAnswers::Action pressing(QMessageBox::StandardButton button)
+{
+    return [button](QWidget *widget) {
         auto *box = qobject_cast<QMessageBox *>(widget);
         QAbstractButton *b = box ? box->button(button) : nullptr;
         if (button == QMessageBox::Escape || !b)
             QTest::keyClick(widget, Qt::Key_Escape);
         else
             b->click();
-    });
+    };
+}
+
+} // namespace
+
+ModalAnswers &ModalAnswers::press(QMessageBox::StandardButton button)
+{
+    return then(pressing(button));
 }
 
 ModalAnswers &ModalAnswers::then(Action action)
@@ -166,29 +283,30 @@ ModalAnswers &ModalAnswers::then(Action action)
     return *this;
 }
 
-void ModalAnswers::poll()
+ModalAnswers &ModalAnswers::pressEvery(QMessageBox::StandardButton button)
 {
-    QWidget *modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible())
-        return;
-    for (const QPointer<QWidget> &done : qAsConst(handled)) {
-        if (done == modal)
-            return;
-    }
-    handled.append(modal);
+    fallback = pressing(button);
+    return *this;
+}
 
+bool ModalAnswers::answer(QWidget *modal)
+{
     auto *box = qobject_cast<QMessageBox *>(modal);
     seenTitles << modal->windowTitle();
     seenTexts << (box ? box->text() : QString());
 
-    if (pending.isEmpty()) {
+    const Action action = pending.isEmpty() ? fallback : pending.takeFirst();
+    if (!action) {
         ++unexpectedCount;
-        if (auto *dialog = qobject_cast<QDialog *>(modal))
-            dialog->reject();
-        else
-            modal->close();
-        return;
+        return false;
     }
-    const Action action = pending.takeFirst();
-    action(modal);
+    QMetaObject::invokeMethod(
+        modal,
+        [action, modal = QPointer<QWidget>(modal), owner = QPointer<ModalAnswers>(this)] {
+            // The action may refer to the test's locals: never after the test let go.
+            if (owner && modal && modal->isVisible())
+                action(modal);
+        },
+        Qt::QueuedConnection);
+    return true;
 }

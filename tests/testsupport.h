@@ -3,50 +3,25 @@
 #include <QByteArray>
 #include <QMessageBox>
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
-#include <QTimer>
 
 #include <functional>
 
-// Every test process runs in its own temporary session: HOME, XDG_CONFIG_HOME
-// (and with it the settings store), XDG_RUNTIME_DIR and the system root of
-// SystemPaths all point into one temporary directory, so no test reads or writes
-// the real home, settings, /etc or /tmp.
-namespace TestSupport {
+#include "testsession.h"
 
-// Must run before the application object exists; VUTRA_TEST_MAIN calls it.
-void isolateProcess();
-
-QString home();
-QString systemRoot(); // stands for "/" in SystemPaths: holds etc/ and tmp/
-QString configHome();
-
-// Back to an empty session: settings cleared, home and system root emptied,
-// LOGNAME "tester", SHELL "/bin/bash". Call from init().
-void resetSession();
-
-// Replaces the whole process environment by `entries` ("NAME=value"), keeping only
-// the variables that hold the isolation in place.
-void setEnvironment(const QStringList &entries);
-// The variables that setEnvironment always keeps, as "NAME=value".
-QStringList isolationEntries();
-
-void writeFile(const QString &path, const QByteArray &content);
-// The files writeFile wrote since the last resetSession().
-QStringList writtenFiles();
-QByteArray readFile(const QString &path);
-
-} // namespace TestSupport
-
-// Answers modal dialogs and message boxes as they open, in order. A modal widget
-// that appears when no answer is left is rejected and counted, so a test fails
-// instead of waiting for input.
+// Answers modal dialogs and message boxes as they open, in order; the most recently
+// created answerer that is still alive answers. Every modal widget has a deadline: one
+// still open ModalAnswers::deadlineMs after it appeared, or one that appears when no
+// answer is left, is closed and fails the running test with its class and title. A
+// modal widget that runs its own event loop while no answerer lives fails the same way,
+// so a fault ends a test within seconds instead of leaving it waiting for input.
 class ModalAnswers : public QObject
 {
     Q_OBJECT
 public:
     using Action = std::function<void(QWidget *)>;
+
+    static constexpr int deadlineMs = 5000;
 
     ModalAnswers();
     explicit ModalAnswers(const QList<QMessageBox::StandardButton> &buttons);
@@ -54,8 +29,12 @@ public:
 
     // Presses this button of the next message box (Escape if it has none such).
     ModalAnswers &press(QMessageBox::StandardButton button);
-    // Runs an action on the next modal widget (a dialog, say).
+    // Runs an action on the next modal widget (a dialog, say). It runs from the event
+    // loop, not inside the watch, so it may open further modal widgets.
     ModalAnswers &then(Action action);
+    // Presses this button in every message box after the listed answers, for callers
+    // that only collect the texts of the boxes.
+    ModalAnswers &pressEvery(QMessageBox::StandardButton button);
 
     int answered() const { return seenTitles.size() - unexpectedCount; }
     int unexpected() const { return unexpectedCount; }
@@ -65,15 +44,22 @@ public:
     QString lastText() const { return seenTexts.value(seenTexts.size() - 1); }
 
 private:
-    void poll();
+    friend class ModalWatch;
+    // Takes a newly opened modal widget; false when no answer was left for it.
+    bool answer(QWidget *modal);
 
     QList<Action> pending;
-    QList<QPointer<QWidget>> handled;
+    Action fallback;
     QStringList seenTitles;
     QStringList seenTexts;
     int unexpectedCount = 0;
-    QTimer timer;
 };
+
+namespace TestSupport {
+// Starts the process's watch over modal widgets; VUTRA_TEST_MAIN calls it once the
+// application object exists, and every ModalAnswers makes sure it runs.
+void watchModals();
+} // namespace TestSupport
 
 // Like QTEST_MAIN, with the session isolated before the application exists.
 #define VUTRA_TEST_MAIN(TestObject)                                                                \
@@ -82,6 +68,7 @@ private:
         TestSupport::isolateProcess();                                                             \
         QApplication app(argc, argv);                                                              \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+        TestSupport::watchModals();                                                                \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \

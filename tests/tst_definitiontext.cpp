@@ -1,9 +1,11 @@
 #include "profiles/definitiontext.h"
-#include "profiles/profileline.h"
+#include "profiles/fileeditor.h"
+#include "profiles/quoting.h"
 
-#include "testsupport.h"
+#include "fileeditorprobe.h"
+#include "testsession.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -167,14 +169,14 @@ QStringList list(std::initializer_list<const char *> texts)
 
 QByteArray rewritten(const QByteArray &content, const QString &name, const QString &word)
 {
-    ProfileLine::FileEditor editor(content);
+    ShellFile::FileEditor editor(content);
     editor.rewrite(name, word);
     return editor.content();
 }
 
 QByteArray wordIn(const QByteArray &content, const QString &name)
 {
-    const auto values = ProfileLine::FileEditor(content).assignedValues(name);
+    const auto values = FileEditorProbe::assignedValues(ShellFile::FileEditor(content), name);
     return values.isEmpty() ? QByteArray() : values.last().text;
 }
 
@@ -381,7 +383,8 @@ void TestDefinitionText::typedText()
 
     QVERIFY(DefinitionText::isComplete(text));
     QCOMPARE(DefinitionText::toWord(text), word);
-    QCOMPARE(evaluate(ProfileLine::definitionLine(QStringLiteral("X"), word), QStringLiteral("X")),
+    QCOMPARE(
+        evaluate(FileEditorProbe::definitionLine(QStringLiteral("X"), word), QStringLiteral("X")),
         withHome(evaluates));
     // And back: the word reads as a text that writes the same word.
     const DefinitionText::Editable shown = DefinitionText::fromWord(word.toUtf8());
@@ -395,7 +398,7 @@ void TestDefinitionText::typedTextAsBefore()
     for (const char *text : {"/usr/local/bin", "a b", "$HOME/bin", "${XDG_DATA_HOME:-x}/y", "it's",
              "x$", "a\"b", "a\tb", "~/bin", "{a,b}", "$(echo x)", "`date`", "  padded  "}) {
         const QString value = QString::fromUtf8(text);
-        QCOMPARE(DefinitionText::toWord(value), ProfileLine::quoted(value));
+        QCOMPARE(DefinitionText::toWord(value), ShellFile::quoted(value));
     }
     QVERIFY(!DefinitionText::isComplete(QStringLiteral("$(echo")));
     QVERIFY(!DefinitionText::isComplete(QStringLiteral("a`b")));
@@ -424,7 +427,7 @@ void TestDefinitionText::writtenListsMeanTheirText()
     for (int i = 0; i < texts.size(); ++i) {
         const QString word = DefinitionText::toWord(texts.at(i));
         QVERIFY2(!word.isEmpty(), qPrintable(texts.at(i)));
-        content += ProfileLine::definitionLine(QStringLiteral("X%1").arg(i), word) + '\n';
+        content += FileEditorProbe::definitionLine(QStringLiteral("X%1").arg(i), word) + '\n';
         const std::optional<QString> value = DefinitionText::expanded(texts.at(i), lookup);
         QVERIFY(value);
         expected << *value;
@@ -451,7 +454,7 @@ void TestDefinitionText::literalTextMeansItself()
     for (int i = 0; i < values.size(); ++i) {
         const QString text = DefinitionText::literal(values.at(i));
         QVERIFY(DefinitionText::isComplete(text));
-        content += ProfileLine::definitionLine(
+        content += FileEditorProbe::definitionLine(
                        QStringLiteral("X%1").arg(i), DefinitionText::toWord(text))
             + '\n';
     }
@@ -633,5 +636,5 @@ void TestDefinitionText::expandedInSession()
         QCOMPARE(*result, value);
 }
 
-VUTRA_TEST_MAIN(TestDefinitionText)
+VUTRA_CORE_TEST_MAIN(TestDefinitionText)
 #include "tst_definitiontext.moc"

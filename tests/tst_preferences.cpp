@@ -4,8 +4,12 @@
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -37,25 +41,31 @@ QString canonical(const QString &path)
     return QFileInfo(path).canonicalFilePath();
 }
 
-// Chooses `path` in the next file dialog and records the directory it opened in.
-ModalAnswers::Action chooseFile(const QString &path, QString *startDirectory)
+// Notes the directories that the next file dialog has listed. It connects when the dialog
+// is shown, before the dialog's event loop runs, so that no directoryLoaded is missed.
+class FileDialogWatch : public QObject
 {
-    return [path, startDirectory](QWidget *widget) {
-        auto *fileDialog = qobject_cast<QFileDialog *>(widget);
-        if (!fileDialog) {
-            widget->close();
-            return;
+public:
+    FileDialogWatch() { qApp->installEventFilter(this); }
+
+    QPointer<QFileDialog> dialog;
+    QStringList loaded;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && !dialog) {
+            if (auto *fileDialog = qobject_cast<QFileDialog *>(watched)) {
+                dialog = fileDialog;
+                if (auto *model = fileDialog->findChild<QFileSystemModel *>()) {
+                    connect(model, &QFileSystemModel::directoryLoaded, this,
+                        [this](const QString &path) { loaded << canonical(path); });
+                }
+            }
         }
-        *startDirectory = fileDialog->directory().absolutePath();
-        if (path.isEmpty()) {
-            fileDialog->reject();
-            return;
-        }
-        fileDialog->selectFile(path);
-        // accept() is protected in QFileDialog; it is a slot all the same.
-        QMetaObject::invokeMethod(fileDialog, "accept");
-    };
-}
+        return false;
+    }
+};
 
 } // namespace
 
@@ -82,7 +92,7 @@ private slots:
 
     void addAppendsChosenFile_data();
     void addAppendsChosenFile();
-    void cancelledAddChangesNothing();
+    void addChoosesInFileDialog();
 
     void returnClicksOk_data();
     void returnClicksOk();
@@ -316,47 +326,94 @@ void TestPreferences::removeFollowsNewCurrentItem()
 void TestPreferences::addAppendsChosenFile_data()
 {
     QTest::addColumn<bool>("system");
-    QTest::newRow("user list") << false;
-    QTest::newRow("system list") << true;
+    QTest::addColumn<QString>("chosen");
+    const QString chosen = QStringLiteral("/somewhere/chosen.sh");
+    QTest::newRow("user list") << false << chosen;
+    QTest::newRow("system list") << true << chosen;
+    QTest::newRow("user list, cancelled") << false << QString();
+    QTest::newRow("system list, cancelled") << true << QString();
 }
 
 void TestPreferences::addAppendsChosenFile()
 {
     QFETCH(bool, system);
-    const QString directory = system ? SystemPaths::etcDir() : TestSupport::home();
-    const QString path = directory + QStringLiteral("/chosen.sh");
-    TestSupport::writeFile(path, "export A=1\n");
-    // The chosen file is listed already: it is added all the same.
-    prepare(true, Shell::Bash, {path}, {path});
+    QFETCH(QString, chosen);
+    const QString listed = QStringLiteral("/listed/file");
+    // The chosen file may be listed already: it is added all the same.
+    prepare(true, Shell::Bash, {listed, chosen}, {listed, chosen});
     preferencesDialog dialog(nullptr, model.get());
     QListWidget *list = system ? dialog.systemFilesList : dialog.userFilesList;
+    QListWidget *other = system ? dialog.userFilesList : dialog.systemFilesList;
+    const QStringList before = entries(list);
 
-    QString startDirectory;
-    ModalAnswers answers;
-    answers.then(chooseFile(path, &startDirectory));
+    QStringList startDirectories;
+    dialog.chooseFile = [&](const QString &startDirectory) {
+        startDirectories << startDirectory;
+        return chosen;
+    };
     (system ? dialog.systemAddButton : dialog.userAddButton)->click();
 
-    QCOMPARE(answers.answered(), 1);
-    QCOMPARE(answers.unexpected(), 0);
-    QCOMPARE(canonical(startDirectory), canonical(directory));
-    QCOMPARE(entries(list), QStringList({path, path}));
-    QVERIFY(dialog.buttonBox->button(QDialogButtonBox::Apply)->isEnabled());
+    QCOMPARE(startDirectories, QStringList {system ? SystemPaths::etcDir() : TestSupport::home()});
+    QCOMPARE(entries(list), chosen.isEmpty() ? before : before + QStringList {chosen});
+    QCOMPARE(entries(other), before);
+    QCOMPARE(dialog.buttonBox->button(QDialogButtonBox::Ok)->isEnabled(), !chosen.isEmpty());
+    QCOMPARE(dialog.buttonBox->button(QDialogButtonBox::Apply)->isEnabled(), !chosen.isEmpty());
+    QCOMPARE(model->userFiles, before);
 }
 
-void TestPreferences::cancelledAddChangesNothing()
+void TestPreferences::addChoosesInFileDialog()
 {
+    const QString path = TestSupport::home() + QStringLiteral("/chosen.sh");
+    TestSupport::writeFile(path, "export A=1\n");
     preferencesDialog dialog(nullptr, model.get());
     const QStringList before = entries(dialog.userFilesList);
 
+    FileDialogWatch watch;
+    QWidget *parent = nullptr;
     QString startDirectory;
+    int fileMode = -1;
+    QString missed;
     ModalAnswers answers;
-    answers.then(chooseFile(QString(), &startDirectory));
+    answers.then([&](QWidget *widget) {
+        auto *fileDialog = qobject_cast<QFileDialog *>(widget);
+        if (!fileDialog) {
+            widget->close();
+            return;
+        }
+        parent = fileDialog->parentWidget();
+        startDirectory = fileDialog->directory().absolutePath();
+        fileMode = fileDialog->fileMode();
+        // The dialog lists the directory on a thread of its own: choose once the
+        // listing is in, as a user would.
+        const QString home = canonical(TestSupport::home());
+        QDeadlineTimer deadline(ModalAnswers::deadlineMs / 2);
+        while (!watch.loaded.contains(home) && !deadline.hasExpired())
+            QTest::qWait(10);
+        if (!watch.loaded.contains(home)) {
+            missed = QStringLiteral("the file dialog did not list the home directory in time");
+            fileDialog->reject();
+            return;
+        }
+        // Typed as a user would: selectFile() leaves the name field alone while it
+        // has the focus, and whether it has depends on when the window was activated.
+        auto *name = fileDialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!name) {
+            missed = QStringLiteral("the file dialog has no name field");
+            fileDialog->reject();
+            return;
+        }
+        QTest::keyClicks(name, QFileInfo(path).fileName());
+        // accept() is protected in QFileDialog; it is a slot all the same.
+        QMetaObject::invokeMethod(fileDialog, "accept");
+    });
     dialog.userAddButton->click();
 
     QCOMPARE(answers.answered(), 1);
-    QCOMPARE(entries(dialog.userFilesList), before);
-    QVERIFY(!dialog.buttonBox->button(QDialogButtonBox::Ok)->isEnabled());
-    QVERIFY(!dialog.buttonBox->button(QDialogButtonBox::Apply)->isEnabled());
+    QCOMPARE(parent, &dialog);
+    QCOMPARE(canonical(startDirectory), canonical(TestSupport::home()));
+    QCOMPARE(fileMode, int(QFileDialog::ExistingFile));
+    QVERIFY2(missed.isEmpty(), qPrintable(missed));
+    QCOMPARE(entries(dialog.userFilesList), before + QStringList {path});
 }
 
 void TestPreferences::returnClicksOk_data()

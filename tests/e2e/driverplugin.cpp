@@ -6,13 +6,15 @@
 //   "add:NAME=VALUE"  Add a variable through the editor dialog, Save, answer the
 //                     message box, Quit.
 //   "dump"            Write "NAME<TAB>ORIGIN" per table row to VUTRA_E2E_OUTPUT, Quit.
-// Anything unexpected ends the process with exit code 97.
+// Anything unexpected ends the process with exit code 97, within seconds: a step
+// that is not ready in time names the modal widget that is open instead.
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGenericPlugin>
 #include <QLineEdit>
@@ -31,11 +33,26 @@
 
 namespace {
 
-[[noreturn]] void fail(const char *why)
+// A step whose condition does not hold after this long has met something unexpected.
+constexpr int stepDeadlineMs = 10000;
+
+[[noreturn]] void fail(const QByteArray &why)
 {
-    std::fprintf(stderr, "e2e driver: %s\n", why);
+    std::fprintf(stderr, "e2e driver: %s\n", why.constData());
     std::fflush(stderr);
     std::_Exit(97);
+}
+
+QByteArray openModal()
+{
+    const QWidget *modal = QApplication::activeModalWidget();
+    if (!modal)
+        return "no modal widget";
+    QString name = QStringLiteral("%1 \"%2\"")
+                       .arg(QLatin1String(modal->metaObject()->className()), modal->windowTitle());
+    if (const auto *box = qobject_cast<const QMessageBox *>(modal))
+        name += QStringLiteral(" (%1)").arg(box->text());
+    return name.toUtf8();
 }
 
 QMainWindow *mainWindow()
@@ -64,17 +81,28 @@ public:
     {
         connect(&timer, &QTimer::timeout, this, &Driver::poll);
         timer.start(20);
-        QTimer::singleShot(60000, [] { fail("scenario did not finish in time"); });
+        waiting.start();
     }
 
 private:
     void poll()
     {
-        if (busy || steps.isEmpty())
+        if (busy)
             return;
-        if (!steps.first().ready())
+        if (steps.isEmpty()) {
+            if (waiting.hasExpired(stepDeadlineMs))
+                fail("the program did not end after the last step; open: " + openModal());
             return;
+        }
+        if (!steps.first().ready()) {
+            if (waiting.hasExpired(stepDeadlineMs))
+                fail("step " + QByteArray::number(done + 1) + " not ready after "
+                    + QByteArray::number(stepDeadlineMs) + " ms; open: " + openModal());
+            return;
+        }
         const Step step = steps.takeFirst();
+        ++done;
+        waiting.start();
         busy = true;
         // Acting may open a modal dialog and block here; polling continues inside it.
         QTimer::singleShot(0, this, [this, step] {
@@ -85,6 +113,8 @@ private:
 
     QList<Step> steps;
     QTimer timer;
+    QElapsedTimer waiting; // since the last step was taken
+    int done = 0;
     bool busy = false;
 };
 
