@@ -8,9 +8,9 @@
 #include <functional>
 
 // Every test process runs in its own temporary session: HOME, XDG_CONFIG_HOME
-// (and with it the settings store), XDG_RUNTIME_DIR and the system root of
-// SystemPaths all point into one temporary directory, so no test reads or writes
-// the real home, settings, /etc or /tmp.
+// (and with it the settings store), XDG_DATA_HOME (the backups), XDG_RUNTIME_DIR and
+// the system root of SystemPaths all point into one temporary directory, so no test
+// reads or writes the real home, settings, backups, /etc or /tmp.
 namespace TestSupport {
 
 // Must run before the application object exists; VUTRA_TEST_MAIN calls it.
