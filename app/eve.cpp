@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QIcon>
+#include <QMessageBox>
 #include <QSettings>
 
 Eve::Eve(QWidget *parent) : QMainWindow(parent)
@@ -24,6 +25,9 @@ Eve::Eve(QWidget *parent) : QMainWindow(parent)
     menubar->addMenu(new VutraHelpMenu(this));
 
     model = new EveModel(this);
+    reportUnreadableFiles();
+    model->setCriticalChangeConfirmation(
+        [this](const QModelIndex &) { return confirmCriticalChange(); });
     tableView->setModel(model);
 
     header = tableView->horizontalHeader();
@@ -67,6 +71,24 @@ Eve::Eve(QWidget *parent) : QMainWindow(parent)
 Eve::~Eve()
 {
     delete model;
+}
+
+void Eve::reportUnreadableFiles()
+{
+    for (const QString &name : model->unreadableFiles()) {
+        QMessageBox box;
+        box.setTextFormat(Qt::PlainText);
+        box.setText(EveModel::tr("Couldn't open file: %1 !").arg(name));
+        box.exec();
+    }
+}
+
+bool Eve::confirmCriticalChange()
+{
+    return QMessageBox::warning(nullptr, EveModel::tr("Request of confirmation"),
+               EveModel::tr("Really change the value of system variable?"),
+               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
+        == QMessageBox::Yes;
 }
 
 namespace {

@@ -36,6 +36,12 @@ private slots:
     void showNewDialog();
 
 private:
+    // The model reports; the window tells the user.
+    void reportUnreadableFiles();
+    bool confirmCriticalChange();
+    // Saves through the model and shows its warnings; false when the save failed.
+    bool writeChanges();
+
     void readSettings();
     void writeSettings();
     // Sorts again by the header's current sort indicator.

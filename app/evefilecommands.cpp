@@ -19,9 +19,17 @@ void warnSaveFailed(Eve *window)
 
 } // namespace
 
+bool Eve::writeChanges()
+{
+    const bool saved = model->saveChanges();
+    for (const QString &text : model->lastSaveReport().warnings)
+        QMessageBox::warning(nullptr, EveModel::tr("Warning!"), text, QMessageBox::Ok);
+    return saved;
+}
+
 void Eve::save()
 {
-    if (model->saveChanges()) {
+    if (writeChanges()) {
         setModifiedFlag(false);
         statusBar()->showMessage(tr("Changes were saved successfully!"), 5000);
         QMessageBox::warning(this, tr("Changes were saved"),
@@ -41,6 +49,7 @@ void Eve::reset()
         return;
     if (!model->reload())
         return;
+    reportUnreadableFiles();
     setModifiedFlag(false);
     statusBar()->showMessage(tr("All changes were reseted!"), 5000);
     resort();
@@ -72,6 +81,7 @@ void Eve::showPreferencesDialog()
 
     if (!model->reload())
         return;
+    reportUnreadableFiles();
     setModifiedFlag(false);
     statusBar()->showMessage(tr("New settings have been applied!"), 2000);
     resort();
@@ -89,7 +99,7 @@ void Eve::closeEvent(QCloseEvent *event)
             // Closing after a failed save would lose the changes the user chose to keep;
             // stay open, so that they can be saved once the cause is fixed, or dropped
             // by closing with No.
-            if (!model->saveChanges()) {
+            if (!writeChanges()) {
                 warnSaveFailed(this);
                 event->ignore();
                 return;

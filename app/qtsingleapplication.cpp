@@ -1,13 +1,16 @@
 #include "app/qtsingleapplication.h"
 
+#include "app/instancelock.h"
+#include "app/privatedirectory.h"
+
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QThread>
 #include <QWidget>
 
@@ -18,17 +21,35 @@ namespace {
 
 constexpr qint32 maxMessageSize = 64 * 1024;
 
-// The runtime directory is private to the user (mode 0700), so neither the lock
-// nor the socket can be reached or replaced by anybody else.
-QString runtimeDirectory()
+// Where the lock and the socket live: the session's runtime directory, else one of
+// the program's own in the temporary directory, else one in the user's cache. Each
+// is taken only when it is private to this user, so that nobody else can hold the
+// lock, reach the socket or stop a start; the reason a directory is refused is noted.
+QString runtimeDirectory(QStringList *problems)
 {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        dir = QDir::tempPath() + QStringLiteral("/vutra-runtime-") + QString::number(getuid());
-    QDir().mkpath(dir);
-    QFile::setPermissions(
-        dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return dir;
+    QString problem;
+    // Made by whoever set the variable: used or refused, never created or mended.
+    const QString session = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!session.isEmpty()) {
+        if (PrivateDirectory::check(session, &problem))
+            return session;
+        problems->append(problem);
+    }
+    const QString temporary
+        = QDir::tempPath() + QStringLiteral("/vutra-runtime-") + QString::number(::geteuid());
+    if (PrivateDirectory::make(temporary, &problem))
+        return temporary;
+    problems->append(problem);
+    // Another user can plant a directory in the temporary directory, not in the home.
+    // A home may be shared by several machines: one directory for each.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty() || !QDir().mkpath(cache))
+        return QString();
+    const QString own = cache + QStringLiteral("/vutra-runtime-") + QSysInfo::machineHostName();
+    if (PrivateDirectory::make(own, &problem))
+        return own;
+    problems->append(problem);
+    return QString();
 }
 
 bool peerIsSameUser(QLocalSocket *socket)
@@ -46,20 +67,28 @@ bool peerIsSameUser(QLocalSocket *socket)
 QtSingleApplication::QtSingleApplication(int &argc, char **argv, bool GUIenabled)
     : QApplication(argc, argv, GUIenabled)
 {
-    const QByteArray key = QFile::encodeName(applicationFilePath()) + '\0'
-        + QByteArray::number(qulonglong(getuid()));
-    const QString id = QStringLiteral("vutra-")
-        + QString::fromLatin1(
-            QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(24));
-    const QString dir = runtimeDirectory();
-    serverName = dir + QLatin1Char('/') + id + QStringLiteral(".socket");
-    lockPath = dir + QLatin1Char('/') + id + QStringLiteral(".lock");
 }
 
 QtSingleApplication::~QtSingleApplication()
 {
     delete server;
-    delete lock;
+}
+
+void QtSingleApplication::locate()
+{
+    if (located)
+        return;
+    located = true;
+    const QByteArray key = QFile::encodeName(applicationFilePath()) + '\0'
+        + QByteArray::number(qulonglong(getuid()));
+    const QString id = QStringLiteral("vutra-")
+        + QString::fromLatin1(
+            QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(24));
+    const QString dir = runtimeDirectory(&problems);
+    if (dir.isEmpty())
+        return;
+    serverName = dir + QLatin1Char('/') + id + QStringLiteral(".socket");
+    lockPath = dir + QLatin1Char('/') + id + QStringLiteral(".lock");
 }
 
 bool QtSingleApplication::isRunning()
@@ -68,14 +97,26 @@ bool QtSingleApplication::isRunning()
         return !primary;
     checked = true;
 
-    lock = new QLockFile(lockPath);
-    // A lock whose process is gone (killed with SIGKILL) is stale and taken over by
-    // tryLock itself; age alone never makes a lock stale.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
-        delete lock;
-        lock = nullptr;
+    // Without a lock this copy cannot tell whether it is the only one. It starts all
+    // the same: a start that nothing can block matters more than a second window.
+    locate();
+    if (lockPath.isEmpty()) {
+        problems << tr("There is no private directory for the lock of the running copy.");
+        primary = true;
+        return false;
+    }
+    lock = std::make_unique<InstanceLock>(lockPath);
+    switch (lock->tryLock()) {
+    case InstanceLock::HeldByOther:
         return true;
+    case InstanceLock::Failed:
+        problems << lock->errorString()
+                 << tr("This copy starts without making sure that it is the only one.");
+        lock.reset();
+        primary = true;
+        return false;
+    case InstanceLock::Acquired:
+        break;
     }
     primary = true;
 
@@ -84,13 +125,18 @@ bool QtSingleApplication::isRunning()
     server = new QLocalServer;
     server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(server, &QLocalServer::newConnection, this, &QtSingleApplication::receiveConnection);
-    server->listen(serverName);
+    if (!server->listen(serverName))
+        problems << tr("Cannot listen on %1 (%2): later starts cannot reach this copy.")
+                        .arg(serverName, server->errorString());
     return false;
 }
 
 bool QtSingleApplication::sendMessage(const QString &message, int timeout)
 {
     if (primary)
+        return false;
+    locate();
+    if (serverName.isEmpty())
         return false;
 
     const QDeadlineTimer deadline(timeout);
@@ -101,7 +147,7 @@ bool QtSingleApplication::sendMessage(const QString &message, int timeout)
         if (socket.waitForConnected(int(qBound<qint64>(1, deadline.remainingTime(), 1000))))
             break;
         if (deadline.hasExpired())
-            return false;
+            return noAnswer(socket.errorString(), timeout);
         QThread::msleep(50);
     }
 
@@ -110,10 +156,23 @@ bool QtSingleApplication::sendMessage(const QString &message, int timeout)
     out << message.toUtf8();
     socket.write(payload);
     if (!socket.waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime()))))
-        return false;
-    // Wait for the receiver to close, so the message is handled before we exit.
-    socket.waitForDisconnected(int(qMax<qint64>(1, deadline.remainingTime())));
+        return noAnswer(socket.errorString(), timeout);
+    // The receiver closes once it has taken the message; a copy that never does (a
+    // stopped one, say) did not answer.
+    if (socket.state() != QLocalSocket::UnconnectedState
+        && !socket.waitForDisconnected(int(qMax<qint64>(1, deadline.remainingTime()))))
+        return noAnswer(tr("it did not take the message"), timeout);
     return true;
+}
+
+bool QtSingleApplication::noAnswer(const QString &reason, int timeout)
+{
+    problems << tr("Another copy holds %1 but did not answer within %2 seconds (%3).")
+                    .arg(lockPath, QString::number(timeout / 1000.0), reason);
+    const qint64 holder = lock ? lock->holder() : 0;
+    if (holder > 0)
+        problems << tr("That copy is process %1; end it to start afresh.").arg(holder);
+    return false;
 }
 
 void QtSingleApplication::receiveConnection()

@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QStringList>
 
+#include <memory>
+
+class InstanceLock;
 class QLocalServer;
-class QLockFile;
 
 // An application object that lets only one copy run per user and executable.
 // Later starts find the running copy and send it a message instead of starting.
@@ -16,9 +19,13 @@ public:
     ~QtSingleApplication() override;
 
     // True when another copy already runs; otherwise this copy becomes the one
-    // that later starts reach.
+    // that later starts reach. Where no lock can be had, this copy starts all the
+    // same, and warnings() says why.
     bool isRunning();
     bool sendMessage(const QString &message, int timeout = 5000);
+    // What went wrong on the way, one sentence each: directories refused, a lock
+    // that could not be had, a running copy that did not answer.
+    QStringList warnings() const { return problems; }
     // A message from a later start brings this window to the front.
     void setActivationWindow(QWidget *window, bool activateOnMessage = true);
     QWidget *activationWindow() const;
@@ -30,14 +37,18 @@ signals:
     void messageReceived(const QString &message);
 
 private:
+    void locate();
+    bool noAnswer(const QString &reason, int timeout);
     void receiveConnection();
 
     QString serverName;
     QString lockPath;
-    QLockFile *lock = nullptr;
+    QStringList problems;
+    std::unique_ptr<InstanceLock> lock;
     QLocalServer *server = nullptr;
     bool primary = false;
     bool checked = false;
+    bool located = false;
     QPointer<QWidget> window;
     bool activateOnMessage = false;
 };

@@ -8,7 +8,7 @@
 #include "benchsession.h"
 
 #include "model/evemodel.h"
-#include "profiles/profileline.h"
+#include "profiles/definitionreader.h"
 
 #include <QApplication>
 #include <QFile>
@@ -28,7 +28,7 @@ int readAndRecognise(const QStringList &files)
             qFatal("cannot read %s", qPrintable(name));
         QTextStream stream(&file);
         stream.setCodec("UTF-8");
-        ProfileLine::Reader reader;
+        ShellFile::DefinitionReader reader;
         while (!stream.atEnd()) {
             if (reader.match(stream.readLine(), nullptr))
                 ++definitions;

@@ -14,18 +14,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!Fuzz::split(input, 1, &header, &file) || !Fuzz::nameOf(header.at(0), &name))
         return 0;
 
-    ProfileLine::FileEditor editor(file);
+    ShellFile::FileEditor editor(file);
     editor.remove(name);
     const QByteArray written = editor.content();
     Fuzz::onlyAssigningCommandsChange(file, name, written, QByteArray());
 
     // No export of NAME is left; assignments without "export" stay, as they do not
     // put NAME into the environment.
-    const ProfileLine::FileEditor reread(written);
-    for (const ProfileLine::FileEditor::Value &found : reread.assignedValues(name))
+    const ShellFile::FileEditor reread(written);
+    for (const FileEditorProbe::Value &found : FileEditorProbe::assignedValues(reread, name))
         Fuzz::require(!found.exported, "after a delete no export of NAME remains");
 
-    ProfileLine::FileEditor again(written);
+    ShellFile::FileEditor again(written);
     again.remove(name);
     Fuzz::require(again.content() == written, "a second delete changes nothing");
     return 0;

@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray file(reinterpret_cast<const char *>(data), int(size));
 
-    ProfileLine::Reader reader;
-    ProfileLine::Definition definition;
+    ShellFile::DefinitionReader reader;
+    ShellFile::Definition definition;
     const QStringList lines = QString::fromUtf8(file).split(QLatin1Char('\n'));
     for (const QString &line : lines) {
         if (!reader.match(line, &definition))
@@ -35,15 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     // Analysed and written back without an edit, a file keeps every byte of its lines.
-    Fuzz::require(ProfileLine::FileEditor(file).content() == Fuzz::unedited(file),
+    Fuzz::require(ShellFile::FileEditor(file).content() == Fuzz::unedited(file),
         "an unedited file comes back byte for byte");
 
     // A value that a save accepts is read back as exactly that value of NAME.
-    const QString quoted = ProfileLine::quoted(QString::fromUtf8(file));
-    if (!quoted.isEmpty() && ProfileLine::problemWith(quoted) == ProfileLine::ValueProblem::None) {
+    const QString quoted = ShellFile::quoted(QString::fromUtf8(file));
+    if (!quoted.isEmpty() && ShellFile::problemWith(quoted) == ShellFile::ValueProblem::None) {
         const QString name = QStringLiteral("FUZZ");
-        const ProfileLine::FileEditor written(ProfileLine::definitionLine(name, quoted) + '\n');
-        const QVector<ProfileLine::FileEditor::Value> values = written.assignedValues(name);
+        const ShellFile::FileEditor written(FileEditorProbe::definitionLine(name, quoted) + '\n');
+        const QVector<FileEditorProbe::Value> values
+            = FileEditorProbe::assignedValues(written, name);
         Fuzz::require(
             values.size() == 1 && values.at(0).exported && values.at(0).text == quoted.toUtf8(),
             "an accepted value is one word of its definition");

@@ -3,8 +3,10 @@
 // What every edit of a start-up file must keep, checked on each fuzzer input. A
 // broken promise aborts, so libFuzzer keeps the input that shows it.
 
-#include "model/variablename.h"
-#include "profiles/profileline.h"
+#include "fileeditorprobe.h"
+#include "profiles/definitionreader.h"
+#include "profiles/quoting.h"
+#include "profiles/variablename.h"
 
 #include <QByteArray>
 #include <QString>
@@ -56,7 +58,7 @@ inline bool nameOf(const QByteArray &line, QString *name)
 // there is a final line feed.
 inline QByteArray unedited(const QByteArray &file)
 {
-    return ProfileLine::joinLines(ProfileLine::splitLines(file));
+    return FileEditorProbe::joinLines(FileEditorProbe::splitLines(file));
 }
 
 // Lines that do not assign NAME come back byte for byte: the written file is the file
@@ -68,8 +70,8 @@ inline void onlyAssigningCommandsChange(const QByteArray &file, const QString &n
 {
     const QByteArray text = unedited(file);
     QList<QPair<qsizetype, qsizetype>> commands;
-    for (const ProfileLine::FileEditor::Value &value :
-        ProfileLine::FileEditor(file).assignedValues(name)) {
+    for (const FileEditorProbe::Value &value :
+        FileEditorProbe::assignedValues(ShellFile::FileEditor(file), name)) {
         const QPair<qsizetype, qsizetype> span(value.commandStart, value.commandEnd);
         require(span.first >= 0 && span.first < span.second && span.second <= text.size(),
             "an assignment lies in the file");

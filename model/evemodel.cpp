@@ -1,6 +1,7 @@
 #include "model/evemodel.h"
 
 #include "profiles/systempaths.h"
+#include "profiles/targetfiles.h"
 
 #include <QSettings>
 
@@ -14,21 +15,7 @@ EveModel::EveModel(QObject *parent)
 
     loadEnvironment(*rows);
 
-    switch (shellType) {
-    case Shell::Bash:
-        localFile = home + QLatin1String("/.bashrc");
-        globalFile = SystemPaths::bashBashrc();
-        break;
-    case Shell::CshFamily:
-        localFile = home + QLatin1String("/.cshrc");
-        globalFile = SystemPaths::cshCshrc();
-        break;
-    default:
-        localFile = home + QLatin1String("/.profile");
-        globalFile = SystemPaths::profile();
-        break;
-    }
-
+    TargetFiles::defaults(shellType, home, globalFile, localFile);
     selectTargetFiles(shellType, globalFile, localFile);
 
     {
@@ -55,6 +42,11 @@ EveModel::EveModel(QObject *parent)
 }
 
 EveModel::~EveModel() = default;
+
+void EveModel::selectTargetFiles(int shellType, QString &globalFile, QString &localFile)
+{
+    TargetFiles::select(shellType, home, globalFile, localFile);
+}
 
 QString EveModel::systemMarker()
 {

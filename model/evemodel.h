@@ -1,17 +1,16 @@
 #pragma once
 
 #include "model/variablerow.h"
+#include "profiles/saveplanner.h"
+#include "profiles/usershell.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QFile;
-
-namespace Shell {
-enum : int { Other = 0, Bash = 1, CshFamily = 2 };
-} // namespace Shell
 
 // The table of all variables of the session. Rows come from the process
 // environment; the configured start-up files only tell where a variable is defined.
@@ -42,9 +41,21 @@ public:
 
     // Reads environment and start-up files again; unsaved changes are dropped.
     bool reload();
+    // The configured files that the last load could not read, in the order it met them.
+    const QStringList &unreadableFiles() const { return unreadable; }
+
     // Writes pending rows into their start-up files and the settings, then removes
     // deleted variables from their files. False when a pending row could not be written.
     bool saveChanges();
+    // What the last saveChanges() did, and what the user is to be told of it.
+    const SaveReport &lastSaveReport() const { return saveReport; }
+    // What saveChanges() would do now, with nothing written.
+    SaveReport plannedSave() const;
+
+    // Asked before the name or value of a critical variable changes in the table; true
+    // lets the change happen. Without one, such changes are refused.
+    using Confirmation = std::function<bool(const QModelIndex &index)>;
+    void setCriticalChangeConfirmation(Confirmation confirm);
 
     // Environment snapshot.
     void loadEnvironment(VariableRows &target);
@@ -59,7 +70,7 @@ public:
 
     QString home;
     bool isRoot = false;
-    int shellType = 0; // 0 other shell, 1 bash, 2 csh family
+    int shellType = Shell::Other; // Shell::Other, Shell::Bash or Shell::CshFamily
     QString globalFile;
     QString localFile;
     QStringList systemFiles;
@@ -79,4 +90,10 @@ private:
     bool mustSwap(int row, int column, Qt::SortOrder order) const;
     // The body of loadFromFiles; the caller holds the model reset.
     void markOrigins();
+    // A planner over the pending rows and the deleted ones.
+    SavePlanner planner() const;
+
+    QStringList unreadable;
+    SaveReport saveReport;
+    Confirmation confirmCriticalChange;
 };

@@ -1,8 +1,6 @@
 #include "model/evemodel.h"
 
-#include "model/variablename.h"
-
-#include <QMessageBox>
+#include "profiles/variablename.h"
 
 // Row insertion, removal and edits. The Modified marker and deletedRows are all the
 // save goes by, so every change the user makes has to leave its trace in them.
@@ -39,19 +37,20 @@ bool EveModel::setData(const QModelIndex &index, const QVariant &value, int role
         return false;
 
     if ((column == Column::Variable || column == Column::Value)
-        && !rows->at(index.row()).at(Column::Vip).isEmpty()) {
-        const QMessageBox::StandardButton answer = QMessageBox::warning(nullptr,
-            tr("Request of confirmation"), tr("Really change the value of system variable?"),
-            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        if (answer != QMessageBox::Yes)
-            return false;
-    }
+        && !rows->at(index.row()).at(Column::Vip).isEmpty()
+        && !(confirmCriticalChange && confirmCriticalChange(index)))
+        return false;
 
     VariableRow &row = (*rows)[index.row()];
     markModified(row, row.at(column));
     row[column] = text;
     emit dataChanged(index, index);
     return true;
+}
+
+void EveModel::setCriticalChangeConfirmation(Confirmation confirm)
+{
+    confirmCriticalChange = std::move(confirm);
 }
 
 bool EveModel::insertVariable(int, int, const QStringList &fields, const QModelIndex &)

@@ -1,5 +1,7 @@
 #include "model/evemodel.h"
 
+#include "profiles/catalogue.h"
+
 #include <QProcess>
 #include <QSettings>
 
@@ -92,4 +94,14 @@ void EveModel::detectUserAndShell(const QString &name, const QString &value)
         else if (value.contains(QLatin1String("csh"), Qt::CaseInsensitive))
             shellType = Shell::CshFamily;
     }
+}
+
+void EveModel::applyCatalogue(VariableRow &row) const
+{
+    const Catalogue::Entry *entry = Catalogue::find(row.at(Column::Variable));
+    if (!entry)
+        return;
+    row[Column::Description] = tr(entry->description);
+    if (entry->critical)
+        row[Column::Vip] = vipTrue();
 }

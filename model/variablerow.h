@@ -1,5 +1,7 @@
 #pragma once
 
+#include "profiles/quoting.h"
+
 #include <QStringList>
 
 // One variable of the table: always exactly seven strings, indexed by Column.
@@ -33,4 +35,12 @@ inline QString local()
 inline QString vipTrue()
 {
     return QStringLiteral("true");
+}
+
+// Replaces the row's Value by the text that stands after "NAME=" in the file.
+inline void quoteValue(VariableRow &row)
+{
+    const QString text = ShellFile::quoted(row.at(Column::Value));
+    if (text != row.at(Column::Value))
+        row[Column::Value] = text;
 }

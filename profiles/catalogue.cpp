@@ -1,7 +1,5 @@
 #include "profiles/catalogue.h"
 
-#include "model/evemodel.h"
-
 #include <QHash>
 #include <QString>
 
@@ -103,13 +101,3 @@ const Entry *find(const QString &name)
 }
 
 } // namespace Catalogue
-
-void EveModel::applyCatalogue(VariableRow &row) const
-{
-    const Catalogue::Entry *entry = Catalogue::find(row.at(Column::Variable));
-    if (!entry)
-        return;
-    row[Column::Description] = tr(entry->description);
-    if (entry->critical)
-        row[Column::Vip] = vipTrue();
-}

@@ -65,7 +65,7 @@ bool SafeFile::open()
 {
     if (replacement)
         return true;
-    const bool ok = naming == Naming::Shared ? openShared() : openOwn();
+    const bool ok = naming == Naming::Shared ? openShared(true) : openOwn();
     if (!ok) {
         cancel();
         return false;
@@ -79,6 +79,16 @@ bool SafeFile::open()
         return false;
     }
     return true;
+}
+
+bool SafeFile::inspect()
+{
+    if (replacement)
+        return true;
+    const bool ok = naming == Naming::Shared ? openShared(false) : openOwn();
+    // The temporary file open() would create goes into the same directory.
+    const QString directory = QFileInfo(target).absolutePath();
+    return ok && ::access(QFile::encodeName(directory).constData(), W_OK | X_OK) == 0;
 }
 
 bool SafeFile::openOwn()
@@ -104,7 +114,7 @@ bool SafeFile::openOwn()
     return true;
 }
 
-bool SafeFile::openShared()
+bool SafeFile::openShared(bool create)
 {
     // Another user may have planted anything at this name: never follow a link, and
     // check what was opened rather than the name, so that nothing can be swapped in
@@ -112,6 +122,8 @@ bool SafeFile::openShared()
     const QByteArray native = QFile::encodeName(target);
     int fd = ::open(native.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
+        if (!create)
+            return true; // created by the save, empty
         fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         createdShared = fd >= 0;
     }

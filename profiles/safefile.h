@@ -40,6 +40,9 @@ public:
     // Reads the file (a missing one counts as empty) and creates the temporary file.
     // False when the file cannot be read or replaced.
     bool open();
+    // Reads the file as open() does and checks what can be checked beforehand of
+    // replacing it, but creates nothing: for a save that is only planned.
+    bool inspect();
     bool existed() const { return fileExisted; }
     const QByteArray &content() const { return original; }
 
@@ -52,7 +55,7 @@ public:
 
 private:
     bool openOwn();
-    bool openShared();
+    bool openShared(bool create);
 
     Naming naming;
     QString target;

@@ -34,6 +34,11 @@ QString cshCshrc()
     return root() + QLatin1String("/etc/csh.cshrc");
 }
 
+QString under(const QString &absolutePath)
+{
+    return root() + absolutePath;
+}
+
 QString globalFallback()
 {
     return root() + QLatin1String("/tmp/korimel-globalfile");

@@ -11,6 +11,8 @@ QString etcDir();
 QString profile(); // /etc/profile
 QString bashBashrc(); // /etc/bash.bashrc
 QString cshCshrc(); // /etc/csh.cshrc
+// Any other fixed system path ("/etc/zsh/zshrc"), under the same root.
+QString under(const QString &absolutePath);
 QString globalFallback(); // /tmp/korimel-globalfile
 QString localFallback(); // /tmp/korimel-localfile
 } // namespace SystemPaths

@@ -1,9 +1,11 @@
-#include "model/evemodel.h"
+#include "profiles/targetfiles.h"
 
 #include "profiles/systempaths.h"
+#include "profiles/usershell.h"
 
 #include <QFile>
 
+namespace TargetFiles {
 namespace {
 
 // Opening read-write is the test saves depend on; like any such open it creates a
@@ -16,7 +18,25 @@ bool isUsable(const QString &path)
 
 } // namespace
 
-void EveModel::selectTargetFiles(int shellType, QString &globalFile, QString &localFile)
+void defaults(int shellType, const QString &home, QString &globalFile, QString &localFile)
+{
+    switch (shellType) {
+    case Shell::Bash:
+        localFile = home + QLatin1String("/.bashrc");
+        globalFile = SystemPaths::bashBashrc();
+        break;
+    case Shell::CshFamily:
+        localFile = home + QLatin1String("/.cshrc");
+        globalFile = SystemPaths::cshCshrc();
+        break;
+    default:
+        localFile = home + QLatin1String("/.profile");
+        globalFile = SystemPaths::profile();
+        break;
+    }
+}
+
+void select(int shellType, const QString &home, QString &globalFile, QString &localFile)
 {
     if (!isUsable(globalFile)) {
         if (isUsable(SystemPaths::profile()))
@@ -47,3 +67,5 @@ void EveModel::selectTargetFiles(int shellType, QString &globalFile, QString &lo
     else
         localFile = SystemPaths::localFallback();
 }
+
+} // namespace TargetFiles

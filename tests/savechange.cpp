@@ -9,7 +9,7 @@
 // each save starts. --twice saves a second time with the marks the first one left;
 // --pause does so too, after printing "paused" and reading a line.
 // The report holds, per save, "saveN=true|false", "marksN=<Modified>" and one
-// "warning=<text>" line per message box; it is written with writev(), which the
+// "warning=<text>" line per warning of the saves; it is written with writev(), which the
 // write() faults of the tests leave alone.
 
 #include "model/evemodel.h"
@@ -79,9 +79,7 @@ int main(int argc, char *argv[])
         system ? Scope::global() : Scope::local(), QString(), QStringLiteral("modified")}};
     model.deletedRows->clear();
 
-    // Every message box is closed as it opens, and its text reported.
-    ModalAnswers answers;
-    answers.pressEvery(QMessageBox::Ok);
+    QStringList warnings;
     QByteArray lines;
     for (int round = 1; round <= (twice ? 2 : 1); ++round) {
         if (round == 2 && pause) {
@@ -94,11 +92,12 @@ int main(int argc, char *argv[])
         std::fputs("saving\n", stdout);
         std::fflush(stdout);
         const bool saved = model.saveChanges();
+        warnings += model.lastSaveReport().warnings;
         const QByteArray number = QByteArray::number(round);
         lines += "save" + number + '=' + (saved ? "true" : "false") + '\n';
         lines += "marks" + number + '=' + model.rows->at(0).at(Column::Modified).toUtf8() + '\n';
     }
-    for (const QString &text : answers.texts())
+    for (const QString &text : qAsConst(warnings))
         lines += "warning=" + text.toUtf8() + '\n';
     if (!reportPath.isEmpty())
         writeReport(reportPath, lines);

@@ -7,35 +7,7 @@
 
 #include <functional>
 
-// Every test process runs in its own temporary session: HOME, XDG_CONFIG_HOME
-// (and with it the settings store), XDG_DATA_HOME (the backups), XDG_RUNTIME_DIR and
-// the system root of SystemPaths all point into one temporary directory, so no test
-// reads or writes the real home, settings, backups, /etc or /tmp.
-namespace TestSupport {
-
-// Must run before the application object exists; VUTRA_TEST_MAIN calls it.
-void isolateProcess();
-
-QString home();
-QString systemRoot(); // stands for "/" in SystemPaths: holds etc/ and tmp/
-QString configHome();
-
-// Back to an empty session: settings cleared, home and system root emptied,
-// LOGNAME "tester", SHELL "/bin/bash". Call from init().
-void resetSession();
-
-// Replaces the whole process environment by `entries` ("NAME=value"), keeping only
-// the variables that hold the isolation in place.
-void setEnvironment(const QStringList &entries);
-// The variables that setEnvironment always keeps, as "NAME=value".
-QStringList isolationEntries();
-
-void writeFile(const QString &path, const QByteArray &content);
-// The files writeFile wrote since the last resetSession().
-QStringList writtenFiles();
-QByteArray readFile(const QString &path);
-
-} // namespace TestSupport
+#include "testsession.h"
 
 // Answers modal dialogs and message boxes as they open, in order; the most recently
 // created answerer that is still alive answers. Every modal widget has a deadline: one

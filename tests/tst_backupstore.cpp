@@ -1,7 +1,7 @@
 #include "profiles/backupstore.h"
-#include "testsupport.h"
+#include "testsession.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -482,6 +482,6 @@ void TestBackupStore::keepInChild()
     ::close(fd);
 }
 
-VUTRA_TEST_MAIN(TestBackupStore)
+VUTRA_CORE_TEST_MAIN(TestBackupStore)
 
 #include "tst_backupstore.moc"

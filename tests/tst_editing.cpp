@@ -46,6 +46,11 @@ private:
 };
 
 static const QString profile = "/home/u/.bashrc"_s;
+// The answers of the critical-change confirmation in criticalConfirmation().
+constexpr int noQuestion = 0;
+constexpr int yes = 1;
+constexpr int no = 2;
+constexpr int unanswered = 3; // no confirmation set
 
 void TestEditing::init()
 {
@@ -137,7 +142,7 @@ void TestEditing::markerKeepsFirstEarlierText()
     QFETCH(QStringList, edits);
     QFETCH(QString, marker);
 
-    ModalAnswers answers;
+    model->setCriticalChangeConfirmation([](const QModelIndex &) { return true; });
     for (const QString &edit : edits) {
         const QString what = edit.section(QLatin1Char('='), 0, 0);
         const QString text = edit.section(QLatin1Char('='), 1);
@@ -146,13 +151,9 @@ void TestEditing::markerKeepsFirstEarlierText()
             const VariableRow &r = model->rows->at(row);
             QVERIFY(model->updateVariable(cell(row, 0), r.at(0), text, r.at(3), r.at(4), r.at(5)));
         } else {
-            if (!model->rows->at(row).at(Column::Vip).isEmpty() && column != Column::Description)
-                answers.press(QMessageBox::Yes);
             QVERIFY(model->setData(cell(row, column), text, Qt::EditRole));
         }
     }
-    QCOMPARE(answers.unexpected(), 0);
-    QVERIFY(answers.allAnswered());
 
     const QString actual = model->rows->at(row).at(Column::Modified);
     if (marker == QLatin1String("<any>"))
@@ -229,21 +230,18 @@ void TestEditing::criticalConfirmation_data()
 {
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("vip");
-    QTest::addColumn<int>("answer"); // QMessageBox::NoButton: no question expected
+    QTest::addColumn<int>("answer"); // noQuestion: no question expected
     QTest::addColumn<bool>("changed");
 
-    const int none = QMessageBox::NoButton;
-    QTest::newRow("value, Yes") << int(Column::Value) << "true" << int(QMessageBox::Yes) << true;
-    QTest::newRow("value, No") << int(Column::Value) << "true" << int(QMessageBox::No) << false;
-    QTest::newRow("value, Cancel")
-        << int(Column::Value) << "true" << int(QMessageBox::Cancel) << false;
-    QTest::newRow("name, Yes") << int(Column::Variable) << "true" << int(QMessageBox::Yes) << true;
-    QTest::newRow("name, Cancel") << int(Column::Variable) << "true" << int(QMessageBox::Cancel)
-                                  << false;
-    QTest::newRow("any non-empty Vip asks")
-        << int(Column::Value) << "TRUE" << int(QMessageBox::No) << false;
-    QTest::newRow("description asks nothing") << int(Column::Description) << "true" << none << true;
-    QTest::newRow("not critical asks nothing") << int(Column::Value) << "" << none << true;
+    QTest::newRow("value, yes") << int(Column::Value) << "true" << yes << true;
+    QTest::newRow("value, no") << int(Column::Value) << "true" << no << false;
+    QTest::newRow("name, yes") << int(Column::Variable) << "true" << yes << true;
+    QTest::newRow("name, no") << int(Column::Variable) << "true" << no << false;
+    QTest::newRow("any non-empty Vip asks") << int(Column::Value) << "TRUE" << no << false;
+    QTest::newRow("nobody to ask") << int(Column::Value) << "true" << unanswered << false;
+    QTest::newRow("description asks nothing")
+        << int(Column::Description) << "true" << noQuestion << true;
+    QTest::newRow("not critical asks nothing") << int(Column::Value) << "" << noQuestion << true;
 }
 
 void TestEditing::criticalConfirmation()
@@ -256,17 +254,19 @@ void TestEditing::criticalConfirmation()
     const VariableRow before = model->rows->at(1);
     QSignalSpy dataChanged(model.get(), &EveModel::dataChanged);
 
-    ModalAnswers answers;
-    if (answer != QMessageBox::NoButton)
-        answers.press(QMessageBox::StandardButton(answer));
+    QList<int> asked;
+    if (answer != unanswered) {
+        model->setCriticalChangeConfirmation([&asked, answer](const QModelIndex &index) {
+            asked << index.row() << index.column();
+            return answer == yes;
+        });
+    }
     const bool accepted = model->setData(cell(1, column), QStringLiteral("NEW"), Qt::EditRole);
 
-    QCOMPARE(answers.unexpected(), 0);
-    QVERIFY(answers.allAnswered());
-    if (answer != QMessageBox::NoButton) {
-        QCOMPARE(answers.titles(), strings({"Request of confirmation"}));
-        QCOMPARE(answers.texts(), strings({"Really change the value of system variable?"}));
-    }
+    if (answer == noQuestion || answer == unanswered)
+        QVERIFY(asked.isEmpty());
+    else
+        QCOMPARE(asked, (QList<int> {1, column}));
     QCOMPARE(accepted, changed);
     QCOMPARE(dataChanged.size(), changed ? 1 : 0);
     if (changed) {
@@ -322,10 +322,11 @@ void TestEditing::setDataRefusals()
 
 void TestEditing::invalidNameOfCriticalRowAsksNothing()
 {
-    ModalAnswers answers;
+    int asked = 0;
+    model->setCriticalChangeConfirmation([&asked](const QModelIndex &) { return ++asked > 0; });
     QVERIFY(!model->setData(cell(0, Column::Variable), QStringLiteral("1PATH"), Qt::EditRole));
     QVERIFY(!model->setData(QModelIndex(), QStringLiteral("X"), Qt::EditRole));
-    QCOMPARE(answers.unexpected(), 0);
+    QCOMPARE(asked, 0);
     QCOMPARE(model->rows->at(0).at(Column::Variable), QStringLiteral("PATH"));
 }
 

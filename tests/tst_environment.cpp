@@ -121,9 +121,8 @@ void TestEnvironment::parsesEntries()
     QFETCH(QStringList, values);
 
     TestSupport::setEnvironment(entries);
-    ModalAnswers answers;
     EveModel model;
-    QCOMPARE(answers.unexpected(), 0);
+    QVERIFY(model.unreadableFiles().isEmpty());
 
     const VariableRows rows = testRows(model);
     QStringList gotNames;

@@ -4,13 +4,17 @@
 #include "profiles/systempaths.h"
 #include "testsupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -65,6 +69,7 @@ private slots:
     void saveFails();
     void reset_data();
     void reset();
+    void unreadableFilesAreShown();
 
     void preferencesRejected_data();
     void preferencesRejected();
@@ -185,12 +190,30 @@ void TestFileCommands::saveSucceeds()
 void TestFileCommands::saveFails()
 {
     makePendingChange(false);
-    // The model warns about the file first, then the window about the save.
-    ModalAnswers answers({QMessageBox::Ok, QMessageBox::Ok});
+    // The save's warning about the file first, then the window's about the save.
+    bool onlyOk = false;
+    bool parentless = false;
+    ModalAnswers answers;
+    answers
+        .then([&](QWidget *widget) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            QVERIFY(box);
+            onlyOk = box->standardButtons() == QMessageBox::Ok && box->buttons().size() == 1;
+            parentless = !box->parentWidget();
+            box->button(QMessageBox::Ok)->click();
+        })
+        .press(QMessageBox::Ok);
     window->actionSave->trigger();
 
     QCOMPARE(answers.unexpected(), 0);
-    QCOMPARE(answers.titles().value(answers.titles().size() - 1), QStringLiteral("Attention!"));
+    QVERIFY(answers.allAnswered());
+    QCOMPARE(
+        answers.titles(), (QStringList {QStringLiteral("Warning!"), QStringLiteral("Attention!")}));
+    QCOMPARE(answers.texts().value(0),
+        QStringLiteral("Couldn't open file %1 for saving variable %2")
+            .arg(window->model->localFile, pendingName));
+    QVERIFY(onlyOk);
+    QVERIFY(parentless);
     QCOMPARE(answers.lastText(), QStringLiteral("Unable to save changes - file access denied!"));
     QVERIFY(saveEnabled());
     QVERIFY(hasPendingRow());
@@ -222,6 +245,55 @@ void TestFileCommands::reset()
     QCOMPARE(window->statusBar()->currentMessage(),
         resets ? QStringLiteral("All changes were reseted!") : QString());
     QCOMPARE(TestSupport::readFile(userFile()), QByteArray("# user start-up file\n"));
+}
+
+void TestFileCommands::unreadableFilesAreShown()
+{
+    // Unreadable for root too: a directory, and a FIFO, whose opening would block.
+    const QString directory = SystemPaths::etcDir() + QStringLiteral("/profile.d");
+    QVERIFY(QDir().mkpath(directory));
+    const QString fifo = TestSupport::home() + QStringLiteral("/fifo");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    window->model->systemFiles = QStringList {directory, SystemPaths::profile()};
+    window->model->userFiles = QStringList {fifo, userFile()};
+
+    QList<QMessageBox::Icon> icons;
+    QList<QMessageBox::StandardButtons> buttons;
+    QList<bool> parentless;
+    auto answer = [&](QWidget *widget) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        QVERIFY(box);
+        icons << box->icon();
+        buttons << box->standardButtons();
+        parentless << (box->parentWidget() == nullptr);
+        box->button(QMessageBox::Ok)->click();
+    };
+    {
+        ModalAnswers answers;
+        answers.press(QMessageBox::Yes).then(answer).then(answer);
+        window->actionReset->trigger();
+
+        QVERIFY(answers.allAnswered());
+        QCOMPARE(answers.unexpected(), 0);
+        QCOMPARE(answers.texts().mid(1),
+            QStringList({QStringLiteral("Couldn't open file: %1 !").arg(directory),
+                QStringLiteral("Couldn't open file: %1 !").arg(fifo)}));
+        QCOMPARE(answers.titles().mid(1), QStringList({QString(), QString()}));
+        QCOMPARE(icons, QList<QMessageBox::Icon>({QMessageBox::NoIcon, QMessageBox::NoIcon}));
+        QCOMPARE(buttons, QList<QMessageBox::StandardButtons>({QMessageBox::Ok, QMessageBox::Ok}));
+        QCOMPARE(parentless, QList<bool>({true, true}));
+    }
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("All changes were reseted!"));
+
+    // A new window tells of the files its first load could not read.
+    QSettings().setValue(QStringLiteral("configFiles/system"), QStringList {directory});
+    ModalAnswers atStart;
+    atStart.then(answer);
+    const Eve second;
+    QVERIFY(atStart.allAnswered());
+    QCOMPARE(atStart.unexpected(), 0);
+    QCOMPARE(
+        atStart.texts(), QStringList {QStringLiteral("Couldn't open file: %1 !").arg(directory)});
 }
 
 void TestFileCommands::preferencesRejected_data()

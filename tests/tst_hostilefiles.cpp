@@ -150,19 +150,12 @@ void TestHostileFiles::listedPathIsNoRegularFile()
     model.systemFiles.clear();
     model.userFiles = QStringList {path, profile};
 
-    ModalAnswers answers;
-    if (reported)
-        answers.press(QMessageBox::Ok);
     {
         const FifoWatch watch(fifo);
         model.loadFromFiles();
         QVERIFY(!watch.readerSeen());
     }
-    QVERIFY(answers.allAnswered());
-    QCOMPARE(answers.unexpected(), 0);
-    QCOMPARE(answers.texts(),
-        reported ? QStringList {QStringLiteral("Couldn't open file: %1 !").arg(path)}
-                 : QStringList());
+    QCOMPARE(model.unreadableFiles(), reported ? QStringList {path} : QStringList());
     QCOMPARE(model.rows->at(rowOf(model, QStringLiteral("BAR"))).at(Column::Origin), profile);
 }
 
@@ -224,9 +217,8 @@ void TestHostileFiles::oddContentLoadsAndSaves()
 
     (*model.rows)[row][Column::Value] = QStringLiteral("new");
     (*model.rows)[row][Column::Modified] = QStringLiteral("modified");
-    ModalAnswers answers;
     QVERIFY(model.saveChanges());
-    QCOMPARE(answers.answered() + answers.unexpected(), 0);
+    QVERIFY(model.lastSaveReport().warnings.isEmpty());
 
     QList<QByteArray> expected = lines;
     expected[expected.indexOf("export VUTRA_ODD=old")] = "export VUTRA_ODD=new";

@@ -144,7 +144,6 @@ void TestLoading::marksOrigins()
     QFETCH(QStringList, expected);
 
     TestSupport::setEnvironment(environment);
-    ModalAnswers answers;
     EveModel model;
     writeFiles(files);
     model.systemFiles = expand(systemFiles);
@@ -156,7 +155,7 @@ void TestLoading::marksOrigins()
 
     QCOMPARE(aboutToReset.count(), 1);
     QCOMPARE(reset.count(), 1);
-    QCOMPARE(answers.unexpected(), 0);
+    QVERIFY(model.unreadableFiles().isEmpty());
     QCOMPARE(origins(model), expected);
 }
 
@@ -193,30 +192,10 @@ void TestLoading::reportsUnreadableFiles()
     model.systemFiles = QStringList {directory, expand(QStringLiteral("@/etc/profile"))};
     model.userFiles = QStringList {fifo, expand(QStringLiteral("~/.profile"))};
 
-    QList<QMessageBox::Icon> icons;
-    QList<QMessageBox::StandardButtons> buttons;
-    QList<bool> parentless;
-    auto answer = [&](QWidget *widget) {
-        auto *box = qobject_cast<QMessageBox *>(widget);
-        QVERIFY(box);
-        icons << box->icon();
-        buttons << box->standardButtons();
-        parentless << (box->parentWidget() == nullptr);
-        box->button(QMessageBox::Ok)->click();
-    };
-    ModalAnswers answers;
-    answers.then(answer).then(answer);
     model.loadFromFiles();
 
-    QVERIFY(answers.allAnswered());
-    QCOMPARE(answers.unexpected(), 0);
-    QCOMPARE(answers.texts(),
-        QStringList({QStringLiteral("Couldn't open file: %1 !").arg(directory),
-            QStringLiteral("Couldn't open file: %1 !").arg(fifo)}));
-    QCOMPARE(answers.titles(), QStringList({QString(), QString()}));
-    QCOMPARE(icons, QList<QMessageBox::Icon>({QMessageBox::NoIcon, QMessageBox::NoIcon}));
-    QCOMPARE(buttons, QList<QMessageBox::StandardButtons>({QMessageBox::Ok, QMessageBox::Ok}));
-    QCOMPARE(parentless, QList<bool>({true, true}));
+    // In the order they were met; the window tells the user of each (tst_filecommands).
+    QCOMPARE(model.unreadableFiles(), QStringList({directory, fifo}));
     QCOMPARE(origins(model).filter(QRegExp(QStringLiteral("^(FOO|BAR|KEEP)="))),
         strings({"FOO=@/etc/profile", "BAR=~/.profile", "KEEP=@/etc/profile"}));
 }
@@ -304,9 +283,8 @@ void TestLoading::buildsFileLists()
 
     TestSupport::setEnvironment(
         {QLatin1String("LOGNAME=") + logname, QLatin1String("SHELL=") + shell});
-    ModalAnswers answers;
     EveModel model;
-    QCOMPARE(answers.unexpected(), 0);
+    QVERIFY(model.unreadableFiles().isEmpty());
 
     QFETCH(QString, globalFile);
     QFETCH(QString, localFile);
@@ -333,9 +311,8 @@ void TestLoading::constructionShowsOrigins()
         {"~/.bashrc", "export BAR=user\nexport FILEONLY=1\n"}}));
     TestSupport::setEnvironment(
         strings({"LOGNAME=tester", "SHELL=/bin/bash", "FOO=1", "BAR=2", "ROOTONLY=3"}));
-    ModalAnswers answers;
     EveModel model;
-    QCOMPARE(answers.unexpected(), 0);
+    QVERIFY(model.unreadableFiles().isEmpty());
     // A user who is not root does not read the system target file.
     QCOMPARE(origins(model),
         strings({"LOGNAME=System", "SHELL=System", "FOO=@/etc/profile", "BAR=~/.bashrc",

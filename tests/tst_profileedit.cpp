@@ -1,12 +1,12 @@
-#include "profiles/profileline.h"
-#include "testsupport.h"
+#include "fileeditorprobe.h"
+#include "testsession.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 
-using ProfileLine::FileEditor;
+using ShellFile::FileEditor;
 
 namespace {
 
@@ -68,9 +68,9 @@ void TestProfileEdit::lines()
 {
     QFETCH(QByteArray, content);
     QFETCH(QByteArray, written);
-    QCOMPARE(ProfileLine::joinLines(ProfileLine::splitLines(content)), written);
+    QCOMPARE(FileEditorProbe::joinLines(FileEditorProbe::splitLines(content)), written);
     // Reading what was written gives the same lines again.
-    QCOMPARE(ProfileLine::splitLines(written), ProfileLine::splitLines(content));
+    QCOMPARE(FileEditorProbe::splitLines(written), FileEditorProbe::splitLines(content));
 }
 
 void TestProfileEdit::edit_data()
@@ -194,12 +194,12 @@ void TestProfileEdit::edit()
     QFETCH(QByteArray, expected);
 
     auto apply = [&](const QByteArray &content) {
-        ProfileLine::Lines lines = ProfileLine::splitLines(content);
+        FileEditorProbe::Lines lines = FileEditorProbe::splitLines(content);
         if (remove)
-            ProfileLine::deleteDefinition(lines, name);
+            FileEditorProbe::deleteDefinition(lines, name);
         else
-            ProfileLine::rewriteDefinition(lines, name, value);
-        return ProfileLine::joinLines(lines);
+            FileEditorProbe::rewriteDefinition(lines, name, value);
+        return FileEditorProbe::joinLines(lines);
     };
     const QByteArray once = apply(fixture);
     QCOMPARE(once, expected);
@@ -239,20 +239,20 @@ void TestProfileEdit::editsTogetherEqualEditsOneByOne()
     };
     for (const QList<Edit> &sequence : sequences) {
         FileEditor together(fixture);
-        ProfileLine::Lines oneByOne = ProfileLine::splitLines(fixture);
+        FileEditorProbe::Lines oneByOne = FileEditorProbe::splitLines(fixture);
         for (const Edit &edit : sequence) {
             const QString name = QString::fromLatin1(edit.name);
             if (edit.remove) {
                 together.remove(name);
-                ProfileLine::deleteDefinition(oneByOne, name);
+                FileEditorProbe::deleteDefinition(oneByOne, name);
             } else {
                 together.rewrite(name, QString::fromUtf8(edit.value));
-                ProfileLine::rewriteDefinition(oneByOne, name, QString::fromUtf8(edit.value));
+                FileEditorProbe::rewriteDefinition(oneByOne, name, QString::fromUtf8(edit.value));
             }
         }
-        QCOMPARE(together.content(), ProfileLine::joinLines(oneByOne));
+        QCOMPARE(together.content(), FileEditorProbe::joinLines(oneByOne));
     }
 }
 
-VUTRA_TEST_MAIN(TestProfileEdit)
+VUTRA_CORE_TEST_MAIN(TestProfileEdit)
 #include "tst_profileedit.moc"

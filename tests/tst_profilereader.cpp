@@ -1,8 +1,8 @@
-#include "profiles/profileline.h"
+#include "profiles/definitionreader.h"
 
-#include "testsupport.h"
+#include "testsession.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QTest>
 
 class TestProfileReader : public QObject
@@ -63,8 +63,8 @@ void TestProfileReader::recognises()
     QFETCH(QString, name);
     QFETCH(QString, value);
 
-    ProfileLine::Reader reader;
-    ProfileLine::Definition definition;
+    ShellFile::DefinitionReader reader;
+    ShellFile::Definition definition;
     QCOMPARE(reader.match(line, &definition), recognised);
     if (recognised) {
         QCOMPARE(definition.name, name);
@@ -72,5 +72,5 @@ void TestProfileReader::recognises()
     }
 }
 
-VUTRA_TEST_MAIN(TestProfileReader)
+VUTRA_CORE_TEST_MAIN(TestProfileReader)
 #include "tst_profilereader.moc"

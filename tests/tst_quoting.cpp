@@ -1,14 +1,15 @@
-#include "profiles/profileline.h"
-#include "testsupport.h"
+#include "fileeditorprobe.h"
+#include "model/variablerow.h"
+#include "testsession.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 
-using ProfileLine::ValueProblem;
+using ShellFile::ValueProblem;
 
-Q_DECLARE_METATYPE(ProfileLine::ValueProblem)
+Q_DECLARE_METATYPE(ShellFile::ValueProblem)
 
 class TestQuoting : public QObject
 {
@@ -83,7 +84,7 @@ void TestQuoting::quoteValue()
 
     VariableRow row {QStringLiteral("X"), value, QStringLiteral("System"), QString(),
         Scope::local(), QString(), QStringLiteral("*")};
-    ProfileLine::quoteValue(row);
+    ::quoteValue(row);
     QCOMPARE(row.at(Column::Value), expected);
     QCOMPARE(row.size(), int(Column::Count));
     QCOMPARE(row.at(Column::Variable), QStringLiteral("X"));
@@ -95,7 +96,7 @@ void TestQuoting::quoteValueKeepsUnchangedRows()
     const VariableRow original {QStringLiteral("X"), QStringLiteral("/bin"), QString(), QString(),
         QString(), QString(), QString()};
     VariableRow row = original;
-    ProfileLine::quoteValue(row);
+    ::quoteValue(row);
     QVERIFY(row.at(Column::Value).isSharedWith(original.at(Column::Value)));
 }
 
@@ -129,14 +130,14 @@ void TestQuoting::problemWith()
 {
     QFETCH(QString, value);
     QFETCH(ValueProblem, problem);
-    QCOMPARE(ProfileLine::problemWith(ProfileLine::quoted(value)), problem);
+    QCOMPARE(ShellFile::problemWith(ShellFile::quoted(value)), problem);
 }
 
 QString TestQuoting::readBack(const QString &shell, const QString &quotedValue)
 {
     const QString file = TestSupport::home() + QStringLiteral("/profile");
     TestSupport::writeFile(
-        file, ProfileLine::definitionLine(QStringLiteral("X"), quotedValue) + "\nAFTER=ok\n");
+        file, FileEditorProbe::definitionLine(QStringLiteral("X"), quotedValue) + "\nAFTER=ok\n");
     QProcess process;
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("HOME"), QStringLiteral("/home/reader"));
@@ -205,8 +206,8 @@ void TestQuoting::shellReadsValueBack()
     QFETCH(QString, value);
     QFETCH(QString, expected);
 
-    const QString text = ProfileLine::quoted(value);
-    QCOMPARE(ProfileLine::problemWith(text), ValueProblem::None);
+    const QString text = ShellFile::quoted(value);
+    QCOMPARE(ShellFile::problemWith(text), ValueProblem::None);
     QCOMPARE(readBack(shell, text), expected);
 }
 
@@ -257,13 +258,13 @@ void TestQuoting::acceptedValuesAreOneWord()
     QFETCH(QString, shell);
     QFETCH(QString, value);
 
-    const QString text = ProfileLine::quoted(value);
-    if (ProfileLine::problemWith(text) != ValueProblem::None)
+    const QString text = ShellFile::quoted(value);
+    if (ShellFile::problemWith(text) != ValueProblem::None)
         return;
     const QString result = readBack(shell, text);
     QVERIFY2(
         !result.startsWith(QLatin1Char('<')), qPrintable(text + QStringLiteral(" -> ") + result));
 }
 
-VUTRA_TEST_MAIN(TestQuoting)
+VUTRA_CORE_TEST_MAIN(TestQuoting)
 #include "tst_quoting.moc"

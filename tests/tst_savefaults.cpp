@@ -1,5 +1,6 @@
 #include "model/evemodel.h"
-#include "profiles/profileline.h"
+#include "profiles/fileeditor.h"
+#include "profiles/quoting.h"
 #include "profiles/systempaths.h"
 #include "testsupport.h"
 
@@ -68,8 +69,8 @@ void writeTarget(const Target &target, const QByteArray &content)
 
 QByteArray rewritten(const QByteArray &content, const QString &name, const QString &value)
 {
-    ProfileLine::FileEditor editor(content);
-    editor.rewrite(name, ProfileLine::quoted(value));
+    ShellFile::FileEditor editor(content);
+    editor.rewrite(name, ShellFile::quoted(value));
     return editor.content();
 }
 
@@ -714,16 +715,15 @@ void TestSaveFaults::changedBehindItsBack()
     (*model.rows)[row][Column::Value] = QStringLiteral("ours");
     (*model.rows)[row][Column::Modified] = QStringLiteral("modified");
     model.localFile = bashrc;
-    ModalAnswers answers({QMessageBox::Ok});
     QCOMPARE(model.saveChanges(), saved);
 
     if (saved) {
-        QCOMPARE(answers.answered(), 0);
+        QVERIFY(model.lastSaveReport().warnings.isEmpty());
         QCOMPARE(TestSupport::readFile(bashrc), expected);
         if (change == QLatin1String("link"))
             QVERIFY(QFileInfo(bashrc).isSymLink());
     } else {
-        QCOMPARE(answers.texts(), QStringList {saveWarning(bashrc)});
+        QCOMPARE(model.lastSaveReport().warnings, QStringList {saveWarning(bashrc)});
         QCOMPARE(model.rows->at(row).at(Column::Modified), QStringLiteral("modified"));
         const QFileInfo info(bashrc);
         QVERIFY(info.exists() && !info.isFile());

@@ -104,7 +104,6 @@ private slots:
     void unsafeRowsRefused_data();
     void unsafeRowsRefused();
     void removedAndAddedAgainKeepsNewDefinition();
-    void warningBoxHasOnlyOk();
 
     // In a private mount namespace
     void diskFull();
@@ -244,10 +243,9 @@ void TestSaving::fallbackNameRefused()
     EveModel model;
     prepare(model, {pendingRow(QStringLiteral("A"), QStringLiteral("2"))});
     model.localFile = fallback;
-    ModalAnswers answers({QMessageBox::Ok});
     QVERIFY(!model.saveChanges());
 
-    QCOMPARE(answers.texts(),
+    QCOMPARE(model.lastSaveReport().warnings,
         QStringList {QStringLiteral("Couldn't open file %1 for saving variable A").arg(fallback)});
     QCOMPARE(TestSupport::readFile(victim), QByteArray("precious\n"));
     QCOMPARE(TestSupport::readFile(fallback), before);
@@ -455,11 +453,9 @@ void TestSaving::neitherFileOpensStops()
     model.localFile = homeFile(QStringLiteral("missing/dir/.bashrc"));
     *model.deletedRows = {removedRow(QStringLiteral("GONE"), removedFrom)};
 
-    ModalAnswers answers({QMessageBox::Ok});
     QVERIFY(!model.saveChanges());
 
-    QCOMPARE(answers.titles(), QStringList {QStringLiteral("Warning!")});
-    QCOMPARE(answers.texts(),
+    QCOMPARE(model.lastSaveReport().warnings,
         QStringList {QStringLiteral("Couldn't open file %1 for saving variable STUCK")
                          .arg(model.localFile)});
     // Rows before the failing one are written, the rows after it are untouched.
@@ -504,16 +500,15 @@ void TestSaving::unwritableRemovalWarnsAndSucceeds()
     prepare(model, {});
     *model.deletedRows
         = {removedRow(QStringLiteral("A"), origin), removedRow(QStringLiteral("B"), other)};
-    ModalAnswers answers({QMessageBox::Ok});
     QVERIFY(model.saveChanges());
 
-    QCOMPARE(answers.texts(),
+    QCOMPARE(model.lastSaveReport().warnings,
         QStringList {QStringLiteral("Couldn't open file %1 for deleting variable A").arg(origin)});
     QCOMPARE(TestSupport::readFile(other), QByteArray(" \n"));
     // Not tried again by the next save.
     QVERIFY(model.deletedRows->isEmpty());
     QVERIFY(model.saveChanges());
-    QCOMPARE(answers.answered(), 1);
+    QVERIFY(model.lastSaveReport().warnings.isEmpty());
 }
 
 void TestSaving::nothingPendingTouchesNoFile()
@@ -548,11 +543,8 @@ void TestSaving::failedSaveRepeatedWritesOnce()
             pendingRow(QStringLiteral("B"), QStringLiteral("x")),
             pendingRow(QStringLiteral("C"), QStringLiteral("y"))});
     model.localFile = directory + QStringLiteral("/.bashrc");
-    {
-        ModalAnswers answers({QMessageBox::Ok});
-        QVERIFY(!model.saveChanges());
-        QCOMPARE(answers.answered(), 1);
-    }
+    QVERIFY(!model.saveChanges());
+    QCOMPARE(model.lastSaveReport().warnings.size(), 1);
     QCOMPARE(TestSupport::readFile(origin), QByteArray("export A=\"1 2\"\n# profile\n"));
 
     QVERIFY(QDir().mkpath(directory));
@@ -608,11 +600,9 @@ void TestSaving::unsafeRowsRefused()
                 QStringLiteral("description")),
             pendingRow(QStringLiteral("AFTER"), QStringLiteral("2"))});
     *model.deletedRows = {removedRow(QStringLiteral("GONE"), origin)};
-    ModalAnswers answers({QMessageBox::Ok});
     QVERIFY(!model.saveChanges());
 
-    QCOMPARE(answers.titles(), QStringList {QStringLiteral("Warning!")});
-    QCOMPARE(answers.texts(), QStringList {warning});
+    QCOMPARE(model.lastSaveReport().warnings, QStringList {warning});
     // Every other row is handled as usual.
     QCOMPARE(
         TestSupport::readFile(model.localFile), QByteArray("export AFTER=2\nexport BEFORE=1\n"));
@@ -643,29 +633,6 @@ void TestSaving::removedAndAddedAgainKeepsNewDefinition()
     QCOMPARE(TestSupport::readFile(file), QByteArray("export EDITOR=nano\nexport PAGER=less\n"));
     // The removal still applies to a file the new definition did not go to.
     QCOMPARE(TestSupport::readFile(other), QByteArray(" \n"));
-}
-
-void TestSaving::warningBoxHasOnlyOk()
-{
-    EveModel model;
-    prepare(model, {pendingRow(QStringLiteral("A"), QStringLiteral("1"))});
-    model.localFile = homeFile(QStringLiteral("missing/.bashrc"));
-
-    bool onlyOk = false;
-    bool parentless = false;
-    ModalAnswers answers;
-    answers.then([&](QWidget *widget) {
-        auto *box = qobject_cast<QMessageBox *>(widget);
-        QVERIFY(box);
-        onlyOk = box->standardButtons() == QMessageBox::Ok && box->buttons().size() == 1;
-        parentless = !box->parentWidget();
-        box->button(QMessageBox::Ok)->click();
-    });
-    QVERIFY(!model.saveChanges());
-    QVERIFY(answers.allAnswered());
-    QCOMPARE(answers.titles(), QStringList {QStringLiteral("Warning!")});
-    QVERIFY(onlyOk);
-    QVERIFY(parentless);
 }
 
 // --- Private mount namespace ---
@@ -757,11 +724,10 @@ void TestSaving::diskFullInNamespace()
     EveModel model;
     prepare(model, {pendingRow(QStringLiteral("A"), QStringLiteral("2"))});
     model.localFile = file;
-    ModalAnswers answers({QMessageBox::Ok});
     QVERIFY(!model.saveChanges());
 
     QCOMPARE(TestSupport::readFile(file), original);
-    QCOMPARE(answers.texts(),
+    QCOMPARE(model.lastSaveReport().warnings,
         QStringList {QStringLiteral("Couldn't open file %1 for saving variable A").arg(file)});
     QCOMPARE(
         entries(directory), (QStringList {QStringLiteral(".bashrc"), QStringLiteral("filler")}));
@@ -797,12 +763,11 @@ void TestSaving::readOnlyOriginInNamespace()
     EveModel model;
     prepare(model, {pendingRow(QStringLiteral("A"), QStringLiteral("2"), profile)}, true);
     *model.deletedRows = {removedRow(QStringLiteral("GONE"), profile)};
-    ModalAnswers answers({QMessageBox::Ok});
     QVERIFY(model.saveChanges());
 
     QCOMPARE(TestSupport::readFile(profile), original);
     QCOMPARE(TestSupport::readFile(model.localFile), QByteArray("export A=2\n"));
-    QCOMPARE(answers.texts(),
+    QCOMPARE(model.lastSaveReport().warnings,
         QStringList {
             QStringLiteral("Couldn't open file %1 for deleting variable GONE").arg(profile)});
 }

@@ -4,14 +4,21 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QDirIterator>
 #include <QLocalSocket>
 #include <QMainWindow>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 #include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Only one copy runs per user and executable; later starts hand over and end.
@@ -20,27 +27,88 @@ class TestSingleInstance : public QObject
     Q_OBJECT
 private slots:
     void initTestCase() { qRegisterMetaType<QProcess::ExitStatus>(); }
+    void cleanup();
     void messageRaisesWindow();
     void secondStartOfExecutableExits();
     void killedCopyDoesNotBlock();
+    void leftLockIsTakenOver_data();
+    void leftLockIsTakenOver();
+    void stuckCopyMakesLaterStartSayWhy();
     void twentyStartsLeaveOne();
     void otherUserCannotConnect();
+    void fallbackRuntimeDirectory_data();
+    void fallbackRuntimeDirectory();
 
 private:
-    void cleanup();
-    QProcess *startEditor(const QProcessEnvironment &environment);
-    bool waitForLockOwner(qint64 pid, int timeoutMs);
+    QProcess *startEditor(const QProcessEnvironment &environment,
+        const QStringList &asUser = QStringList(),
+        QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel);
+    QString waitForLockOwner(qint64 pid, int timeoutMs, const QString &under = runtimeDir());
     int runToEnd(QProcess *process, int timeoutMs);
+    static QString runtimeDir() { return qEnvironmentVariable("XDG_RUNTIME_DIR"); }
 };
 
 namespace {
 
-QString runtimeDir()
+constexpr uid_t otherUser = 65534;
+
+// The command prefix that runs a program as the other user, or why there is none.
+QStringList asOtherUser(QString *reason)
 {
-    return qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (::geteuid() != 0) {
+        *reason = QStringLiteral("needs root, to run the editor as another user");
+        return {};
+    }
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (setpriv.isEmpty()) {
+        *reason = QStringLiteral("setpriv is not installed");
+        return {};
+    }
+    const QString id = QString::number(otherUser);
+    const QStringList prefix {setpriv, QStringLiteral("--reuid=") + id,
+        QStringLiteral("--regid=") + id, QStringLiteral("--clear-groups"), QStringLiteral("--")};
+    QProcess probe;
+    probe.start(prefix.first(),
+        prefix.mid(1) << QStringLiteral("test") << QStringLiteral("-x")
+                      << QStringLiteral(VUTRA_EXECUTABLE));
+    if (!probe.waitForFinished(20000) || probe.exitCode() != 0) {
+        *reason = QStringLiteral("the other user cannot run ") + QStringLiteral(VUTRA_EXECUTABLE);
+        return {};
+    }
+    return prefix;
 }
 
-constexpr uid_t otherUser = 65534;
+QString userName(uid_t uid)
+{
+    const struct passwd *entry = ::getpwuid(uid);
+    return entry ? QString::fromLocal8Bit(entry->pw_name) : QString::number(uid);
+}
+
+struct Entry
+{
+    bool exists = false;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    bool operator==(const Entry &other) const
+    {
+        return exists == other.exists && mode == other.mode && owner == other.owner;
+    }
+};
+
+Entry entry(const QString &path)
+{
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return {true, info.st_mode, info.st_uid};
+}
+
+char *toString(const Entry &e)
+{
+    return QTest::toString(e.exists
+            ? QStringLiteral("mode %1, owner %2").arg(QString::number(e.mode, 8)).arg(e.owner)
+            : QStringLiteral("missing"));
+}
 
 // Exit codes of the intruder, a process of another user that tries to reach the copy.
 enum Intrusion { Refused = 10, Dropped = 11, Answered = 12, NotOtherUser = 13 };
@@ -91,32 +159,34 @@ int TestSingleInstance::runToEnd(QProcess *process, int timeoutMs)
     return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -2;
 }
 
-bool TestSingleInstance::waitForLockOwner(qint64 pid, int timeoutMs)
+QString TestSingleInstance::waitForLockOwner(qint64 pid, int timeoutMs, const QString &under)
 {
-    // The lock file's first line is the process id of its owner.
+    // The lock file's first line is the process id of its owner. Links are not
+    // followed: a planted one must not lead the search astray.
     QElapsedTimer timer;
     timer.start();
     for (;;) {
-        const QStringList locks
-            = QDir(runtimeDir()).entryList({QStringLiteral("vutra-*.lock")}, QDir::Files);
-        for (const QString &lock : locks) {
-            const QByteArray content
-                = TestSupport::readFile(runtimeDir() + QLatin1Char('/') + lock);
-            if (content.split('\n').value(0).toLongLong() == pid)
-                return true;
+        QDirIterator locks(under, {QStringLiteral("vutra-*.lock")}, QDir::Files | QDir::NoSymLinks,
+            QDirIterator::Subdirectories);
+        while (locks.hasNext()) {
+            const QString lock = locks.next();
+            if (TestSupport::readFile(lock).split('\n').value(0).toLongLong() == pid)
+                return lock;
         }
         if (timer.elapsed() > timeoutMs)
-            return false;
+            return QString();
         QTest::qWait(20);
     }
 }
 
-QProcess *TestSingleInstance::startEditor(const QProcessEnvironment &environment)
+QProcess *TestSingleInstance::startEditor(const QProcessEnvironment &environment,
+    const QStringList &asUser, QProcess::ProcessChannelMode channels)
 {
     auto *process = new QProcess(this);
     process->setProcessEnvironment(environment);
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process->start(QStringLiteral(VUTRA_EXECUTABLE), QStringList());
+    process->setProcessChannelMode(channels);
+    const QStringList command = asUser + QStringList {QStringLiteral(VUTRA_EXECUTABLE)};
+    process->start(command.first(), command.mid(1));
     return process;
 }
 
@@ -147,7 +217,8 @@ void TestSingleInstance::secondStartOfExecutableExits()
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     QProcess *first = startEditor(environment);
     QVERIFY(first->waitForStarted());
-    QVERIFY2(waitForLockOwner(first->processId(), 15000), "the first copy did not start");
+    QVERIFY2(
+        !waitForLockOwner(first->processId(), 15000).isEmpty(), "the first copy did not start");
 
     QTemporaryDir secondConfig;
     QProcessEnvironment secondEnvironment = environment;
@@ -167,7 +238,7 @@ void TestSingleInstance::killedCopyDoesNotBlock()
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     QProcess *first = startEditor(environment);
     QVERIFY(first->waitForStarted());
-    QVERIFY(waitForLockOwner(first->processId(), 15000));
+    QVERIFY(!waitForLockOwner(first->processId(), 15000).isEmpty());
     // Let it reach the event loop, listening, before it dies.
     QProcess *handover = startEditor(environment);
     QCOMPARE(runToEnd(handover, 15000), 1);
@@ -176,7 +247,8 @@ void TestSingleInstance::killedCopyDoesNotBlock()
 
     QProcess *next = startEditor(environment);
     QVERIFY(next->waitForStarted());
-    QVERIFY2(waitForLockOwner(next->processId(), 15000), "the new copy did not take the lock");
+    QVERIFY2(!waitForLockOwner(next->processId(), 15000).isEmpty(),
+        "the new copy did not take the lock");
     // The new copy must become the running one: a further start hands over to it.
     QProcess *probe = startEditor(environment);
     const int probeResult = runToEnd(probe, 20000);
@@ -185,6 +257,93 @@ void TestSingleInstance::killedCopyDoesNotBlock()
 
     next->kill();
     QVERIFY(next->waitForFinished(10000));
+}
+
+// Whatever a lock file holds, only a living copy holds the lock: a file left empty by
+// a copy killed while it wrote it, garbage, a process that is gone or a process id
+// that now belongs to another program, a file that cannot be read, somebody else's
+// file or a link, and the next start takes the lock over.
+void TestSingleInstance::leftLockIsTakenOver_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("left");
+
+    QProcess gone;
+    gone.start(QStringLiteral("true"), QStringList());
+    QVERIFY(gone.waitForStarted());
+    const QByteArray gonePid = QByteArray::number(gone.processId());
+    QVERIFY(gone.waitForFinished());
+    const QByteArray host = QSysInfo::machineHostName().toLocal8Bit();
+
+    QTest::newRow("empty") << QByteArray() << "file";
+    QTest::newRow("garbage") << QByteArray("\x7f"
+                                           "ELF\0\0\xff\xfe no lock at all",
+        24) << "file";
+    QTest::newRow("process gone") << gonePid + "\nvutra-env-editor\n" + host + '\n' << "file";
+    QTest::newRow("process id reused") << QByteArray::number(QCoreApplication::applicationPid())
+            + '\n' + QCoreApplication::applicationName().toLocal8Bit() + '\n' + host
+            + '\n' << "file";
+    QTest::newRow("unreadable") << QByteArray("1\n") << "unreadable";
+    QTest::newRow("another user's") << QByteArray() << "other user";
+    QTest::newRow("dangling link") << QByteArray() << "link";
+}
+
+void TestSingleInstance::leftLockIsTakenOver()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, left);
+    if (left == QLatin1String("other user") && ::geteuid() != 0)
+        QSKIP("needs root, to give the lock file to another user");
+
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcess *killed = startEditor(environment);
+    QVERIFY(killed->waitForStarted());
+    const QString lock = waitForLockOwner(killed->processId(), 15000);
+    QVERIFY2(!lock.isEmpty(), "the first copy did not start");
+    killed->kill();
+    QVERIFY(killed->waitForFinished(10000));
+
+    const QByteArray native = QFile::encodeName(lock);
+    const QString target = runtimeDir() + QStringLiteral("/nowhere");
+    QVERIFY(QFile::remove(lock));
+    if (left == QLatin1String("link")) {
+        QVERIFY(QFile::link(target, lock));
+    } else {
+        TestSupport::writeFile(lock, content);
+        QCOMPARE(::chmod(native.constData(), left == QLatin1String("unreadable") ? 0 : 0600), 0);
+        if (left == QLatin1String("other user"))
+            QCOMPARE(::chown(native.constData(), otherUser, otherUser), 0);
+    }
+
+    QProcess *next = startEditor(environment);
+    QVERIFY(next->waitForStarted());
+    QCOMPARE(waitForLockOwner(next->processId(), 15000), lock);
+    QProcess *probe = startEditor(environment);
+    QCOMPARE(runToEnd(probe, 20000), 1);
+    QCOMPARE(next->state(), QProcess::Running);
+    // The lock is taken over, never written through the link.
+    QVERIFY(!QFileInfo::exists(target));
+}
+
+// A copy that holds the lock but does not answer (stopped here) keeps a later start
+// from opening a second window; that start ends with 1 and says why.
+void TestSingleInstance::stuckCopyMakesLaterStartSayWhy()
+{
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcess *stuck = startEditor(environment);
+    QVERIFY(stuck->waitForStarted());
+    const QString lock = waitForLockOwner(stuck->processId(), 15000);
+    QVERIFY(!lock.isEmpty());
+    QCOMPARE(runToEnd(startEditor(environment), 15000), 1);
+    QCOMPARE(::kill(pid_t(stuck->processId()), SIGSTOP), 0);
+
+    QProcess *later = startEditor(environment, QStringList(), QProcess::SeparateChannels);
+    const int result = runToEnd(later, 20000);
+    ::kill(pid_t(stuck->processId()), SIGCONT);
+    QCOMPARE(result, 1);
+    const QString said = QString::fromLocal8Bit(later->readAllStandardError());
+    QVERIFY2(said.contains(lock), qPrintable(said));
+    QVERIFY2(said.contains(QString::number(stuck->processId())), qPrintable(said));
 }
 
 // Twenty starts at once: one copy runs, every other hands over and ends with 1.
@@ -210,7 +369,7 @@ void TestSingleInstance::twentyStartsLeaveOne()
     }
     QCOMPARE(running.size(), 1);
     QProcess *survivor = running.first();
-    QVERIFY(waitForLockOwner(survivor->processId(), 15000));
+    QVERIFY(!waitForLockOwner(survivor->processId(), 15000).isEmpty());
     // It still takes later starts.
     QProcess *later = startEditor(environment);
     QCOMPARE(runToEnd(later, 20000), 1);
@@ -277,6 +436,127 @@ void TestSingleInstance::otherUserCannotConnect()
     QCOMPARE(received.count(), 0);
     QVERIFY(window.windowState() & Qt::WindowMinimized);
     app->setActivationWindow(nullptr, false);
+}
+
+// Without XDG_RUNTIME_DIR the lock and the socket go into a directory of the program's
+// own in the temporary directory, created private. What another user, or a link, put
+// at its name (or at the name Qt itself would use) is refused and left as it is; the
+// start goes on with a private directory in the user's cache, and starts even when
+// there is none, saying why.
+void TestSingleInstance::fallbackRuntimeDirectory_data()
+{
+    QTest::addColumn<QString>("planted");
+    QTest::addColumn<bool>("otherEditor"); // the editor runs as the other user
+    QTest::addColumn<QString>("lockUnder"); // "tmp", "cache" or "" for none
+
+    QTest::newRow("nothing planted") << "" << false << "tmp";
+    QTest::newRow("links") << "links" << false << "cache";
+    QTest::newRow("directories of another user") << "directories" << true << "cache";
+    QTest::newRow("root, directories of another user") << "directories" << false << "cache";
+    QTest::newRow("no private directory at all") << "links, no cache" << false << "";
+}
+
+void TestSingleInstance::fallbackRuntimeDirectory()
+{
+    QFETCH(QString, planted);
+    QFETCH(bool, otherEditor);
+    QFETCH(QString, lockUnder);
+    QString reason;
+    const QStringList asUser = otherEditor ? asOtherUser(&reason) : QStringList();
+    if (otherEditor && asUser.isEmpty())
+        QSKIP(qPrintable(reason));
+    const bool plantsForOther = planted == QLatin1String("directories");
+    if (plantsForOther && !otherEditor && ::geteuid() != 0)
+        QSKIP("needs root, to plant directories of another user");
+
+    // A session of the editor's user, with a temporary directory like /tmp.
+    QTemporaryDir base(QDir::tempPath() + QStringLiteral("/vutra-XXXXXX"));
+    QVERIFY(base.isValid());
+    const uid_t editorUser = otherEditor ? otherUser : ::geteuid();
+    const QString tmp = base.path() + QStringLiteral("/tmp");
+    const QString cache = base.path() + QStringLiteral("/cache");
+    for (const char *sub : {"tmp", "cache", "home", "config", "root/etc"})
+        QVERIFY(QDir().mkpath(base.path() + QLatin1Char('/') + QLatin1String(sub)));
+    QCOMPARE(::chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
+    QCOMPARE(::chmod(QFile::encodeName(tmp).constData(), 01777), 0);
+    for (const char *own : {"cache", "home", "config"}) {
+        const QByteArray path
+            = QFile::encodeName(base.path() + QLatin1Char('/') + QLatin1String(own));
+        QCOMPARE(::chmod(path.constData(), 0700), 0);
+        if (otherEditor)
+            QCOMPARE(::chown(path.constData(), otherUser, otherUser), 0);
+    }
+
+    // At the program's own name and at the name Qt's fallback takes.
+    const QStringList names {tmp + QStringLiteral("/vutra-runtime-") + QString::number(editorUser),
+        tmp + QStringLiteral("/runtime-") + userName(editorUser)};
+    const QString linkTarget = base.path() + QStringLiteral("/target");
+    QVERIFY(QDir().mkdir(linkTarget));
+    QCOMPARE(::chmod(QFile::encodeName(linkTarget).constData(), 0755), 0);
+    for (const QString &name : names) {
+        const QByteArray native = QFile::encodeName(name);
+        if (planted.startsWith(QLatin1String("links"))) {
+            QVERIFY(QFile::link(linkTarget, name));
+        } else if (plantsForOther) {
+            QVERIFY(QDir().mkdir(name));
+            // A directory the editor's user may not write, of some other user.
+            QCOMPARE(::chmod(native.constData(), otherEditor ? 0755 : 0777), 0);
+            if (!otherEditor)
+                QCOMPARE(::chown(native.constData(), otherUser, otherUser), 0);
+        }
+    }
+    QList<Entry> before;
+    for (const QString &path : names + QStringList {linkTarget})
+        before << entry(path);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environment.insert(QStringLiteral("TMPDIR"), tmp);
+    environment.insert(QStringLiteral("HOME"), base.path() + QStringLiteral("/home"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), base.path() + QStringLiteral("/config"));
+    environment.insert(QStringLiteral("VUTRA_SYSTEM_ROOT"), base.path() + QStringLiteral("/root"));
+    if (planted.endsWith(QLatin1String("no cache"))) {
+        // A file where the cache should be: no directory can be made in it.
+        TestSupport::writeFile(base.path() + QStringLiteral("/cachefile"), "");
+        environment.insert(
+            QStringLiteral("XDG_CACHE_HOME"), base.path() + QStringLiteral("/cachefile"));
+    } else {
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
+    }
+
+    QProcess *editor = startEditor(environment, asUser, QProcess::SeparateChannels);
+    QVERIFY(editor->waitForStarted());
+    if (lockUnder.isEmpty()) {
+        // It says why it cannot guard against a second copy, and starts all the same.
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (said += editor->readAllStandardError()).contains("no private directory"), 15000);
+        QTest::qWait(500);
+        QCOMPARE(editor->state(), QProcess::Running);
+    } else {
+        const QString lock = waitForLockOwner(editor->processId(), 15000, base.path());
+        QVERIFY2(!lock.isEmpty(), editor->readAllStandardError().constData());
+        const QString directory = QFileInfo(lock).absolutePath();
+        QVERIFY2(directory.startsWith(lockUnder == QLatin1String("tmp") ? tmp : cache),
+            qPrintable(directory));
+        QCOMPARE(entry(directory), (Entry {true, S_IFDIR | 0700, editorUser}));
+        QProcess *probe = startEditor(environment, asUser);
+        QCOMPARE(runToEnd(probe, 20000), 1);
+        QCOMPARE(editor->state(), QProcess::Running);
+    }
+    if (planted.isEmpty())
+        return;
+    // Nothing planted was used or changed, nor what a link points to.
+    QList<Entry> after;
+    for (const QString &path : names + QStringList {linkTarget})
+        after << entry(path);
+    QCOMPARE(after, before);
+    for (const QString &path : names + QStringList {linkTarget}) {
+        if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+            QVERIFY2(QDir(path).isEmpty(
+                         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden),
+                qPrintable(path));
+    }
 }
 
 int main(int argc, char *argv[])

@@ -2,7 +2,7 @@
 
 #include "app/eve.h"
 #include "model/evemodel.h"
-#include "model/variablename.h"
+#include "profiles/variablename.h"
 
 #include "testhelpers.h"
 #include "testsupport.h"

@@ -40,6 +40,8 @@ private slots:
     void addedVariableIsCriticalOnlyAfterEdit();
     void editWithoutCurrentRowDoesNothing();
     void inPlaceEditMarksModified();
+    void criticalCellEditAsks_data();
+    void criticalCellEditAsks();
 
 private:
     void setRows(const VariableRows &rows) { TestSupport::setRows(window->model, rows); }
@@ -356,6 +358,36 @@ void TestWindowCommands::inPlaceEditMarksModified()
     QVERIFY(!modified());
     QVERIFY(model->setData(model->index(0, Column::Value), "changed"_s, Qt::EditRole));
     QVERIFY(modified());
+}
+
+void TestWindowCommands::criticalCellEditAsks_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("changed");
+
+    QTest::newRow("value, Yes") << int(Column::Value) << int(QMessageBox::Yes) << true;
+    QTest::newRow("value, No") << int(Column::Value) << int(QMessageBox::No) << false;
+    QTest::newRow("value, Cancel") << int(Column::Value) << int(QMessageBox::Cancel) << false;
+    QTest::newRow("name, Cancel") << int(Column::Variable) << int(QMessageBox::Cancel) << false;
+}
+
+void TestWindowCommands::criticalCellEditAsks()
+{
+    QFETCH(int, column);
+    QFETCH(int, answer);
+    QFETCH(bool, changed);
+    EveModel *model = window->model;
+    const QModelIndex critical = model->index(1, column); // BETA
+
+    ModalAnswers answers({QMessageBox::StandardButton(answer)});
+    QCOMPARE(model->setData(critical, "NEW"_s, Qt::EditRole), changed);
+    QVERIFY(answers.allAnswered());
+    QCOMPARE(answers.unexpected(), 0);
+    QCOMPARE(answers.titles(), strings({"Request of confirmation"}));
+    QCOMPARE(answers.texts(), strings({"Really change the value of system variable?"}));
+    QCOMPARE(critical.data().toString() == "NEW"_s, changed);
+    QCOMPARE(modified(), changed);
 }
 
 VUTRA_TEST_MAIN(TestWindowCommands)

@@ -431,6 +431,37 @@
     </message>
 </context>
 <context>
+    <name>InstanceLock</name>
+    <message>
+        <source>Cannot create %1: %2.</source>
+        <translation>%1 kann nicht angelegt werden: %2.</translation>
+    </message>
+    <message>
+        <source>Cannot lock %1: %2.</source>
+        <translation>%1 kann nicht gesperrt werden: %2.</translation>
+    </message>
+    <message>
+        <source>Cannot lock %1: it keeps being replaced.</source>
+        <translation>%1 kann nicht gesperrt werden: die Datei wird immer wieder ersetzt.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be locked, and %2 cannot be used to replace it: %3.</source>
+        <translation>%1 kann nicht gesperrt werden, und %2 lässt sich nicht nutzen, um die Datei zu ersetzen: %3.</translation>
+    </message>
+    <message>
+        <source>not a file of this user</source>
+        <translation>keine Datei dieses Benutzers</translation>
+    </message>
+    <message>
+        <source>%1 cannot be locked, and %2 stays locked.</source>
+        <translation>%1 kann nicht gesperrt werden, und %2 bleibt gesperrt.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be locked and cannot be removed: %2.</source>
+        <translation>%1 kann weder gesperrt noch entfernt werden: %2.</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Environment Variables Editor</source>
@@ -483,6 +514,187 @@
     <message>
         <source>Edit...</source>
         <translation>Bearbeiten...</translation>
+    </message>
+</context>
+<context>
+    <name>PrivateDirectory</name>
+    <message>
+        <source>%1 is not a directory but a link or a file.</source>
+        <translation>%1 ist kein Verzeichnis, sondern ein Link oder eine Datei.</translation>
+    </message>
+    <message>
+        <source>Cannot open %1: %2.</source>
+        <translation>%1 kann nicht geöffnet werden: %2.</translation>
+    </message>
+    <message>
+        <source>%1 belongs to another user (%2).</source>
+        <translation>%1 gehört einem anderen Benutzer (%2).</translation>
+    </message>
+    <message>
+        <source>%1 has mode %2, not 0700.</source>
+        <translation>%1 hat die Rechte %2 statt 0700.</translation>
+    </message>
+    <message>
+        <source>%1 lies in %2, where others may replace it.</source>
+        <translation>%1 liegt in %2, wo andere es ersetzen können.</translation>
+    </message>
+    <message>
+        <source>Cannot create %1: %2.</source>
+        <translation>%1 kann nicht angelegt werden: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>QtSingleApplication</name>
+    <message>
+        <source>There is no private directory for the lock of the running copy.</source>
+        <translation>Es gibt kein privates Verzeichnis für die Sperre der laufenden Instanz.</translation>
+    </message>
+    <message>
+        <source>This copy starts without making sure that it is the only one.</source>
+        <translation>Diese Instanz startet, ohne sicherzustellen, dass sie die einzige ist.</translation>
+    </message>
+    <message>
+        <source>Cannot listen on %1 (%2): later starts cannot reach this copy.</source>
+        <translation>Auf %1 kann nicht gelauscht werden (%2): spätere Starts erreichen diese Instanz nicht.</translation>
+    </message>
+    <message>
+        <source>it did not take the message</source>
+        <translation>sie hat die Nachricht nicht angenommen</translation>
+    </message>
+    <message>
+        <source>Another copy holds %1 but did not answer within %2 seconds (%3).</source>
+        <translation>Eine andere Instanz hält %1, hat aber nicht innerhalb von %2 Sekunden geantwortet (%3).</translation>
+    </message>
+    <message>
+        <source>That copy is process %1; end it to start afresh.</source>
+        <translation>Diese Instanz ist der Prozess %1; beenden Sie ihn, um neu zu starten.</translation>
+    </message>
+</context>
+<context>
+    <name>ReachText</name>
+    <message>
+        <source>new terminals</source>
+        <translation>neue Terminals</translation>
+    </message>
+    <message>
+        <source>login shells</source>
+        <translation>Login-Shells</translation>
+    </message>
+    <message>
+        <source>sh login shells</source>
+        <translation>sh-Login-Shells</translation>
+    </message>
+    <message>
+        <source>desktop session</source>
+        <translation>Desktop-Sitzung</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>ja</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>nein</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>unbekannt</translation>
+    </message>
+    <message>
+        <source>through %1, line %2</source>
+        <translation>über %1, Zeile %2</translation>
+    </message>
+    <message>
+        <source>%1 is not read</source>
+        <translation>%1 wird nicht gelesen</translation>
+    </message>
+    <message>
+        <source>%1 is read instead of %2</source>
+        <translation>%1 wird statt %2 gelesen</translation>
+    </message>
+    <message>
+        <source>line %1 is after the non-interactive return in %2</source>
+        <translation>Zeile %1 steht nach dem Rücksprung für nicht interaktive Shells in %2</translation>
+    </message>
+    <message>
+        <source>line %1 is after the return at line %2 of %3</source>
+        <translation>Zeile %1 steht nach dem Rücksprung in Zeile %2 von %3</translation>
+    </message>
+    <message>
+        <source>the shell ends at line %1 of %2</source>
+        <translation>die Shell endet in Zeile %1 von %2</translation>
+    </message>
+    <message>
+        <source>the condition at line %1 of %2 is false here</source>
+        <translation>die Bedingung in Zeile %1 von %2 ist hier falsch</translation>
+    </message>
+    <message>
+        <source>line %1 of %2 runs in a subshell</source>
+        <translation>Zeile %1 von %2 läuft in einer Subshell</translation>
+    </message>
+    <message>
+        <source>csh and tcsh do not understand export lines</source>
+        <translation>csh und tcsh verstehen keine export-Zeilen</translation>
+    </message>
+    <message>
+        <source>inside the function at line %1 of %2: applies only where it is called</source>
+        <translation>in der Funktion in Zeile %1 von %2: gilt nur, wo sie aufgerufen wird</translation>
+    </message>
+    <message>
+        <source>depends on the condition at line %1 of %2</source>
+        <translation>hängt von der Bedingung in Zeile %1 von %2 ab</translation>
+    </message>
+    <message>
+        <source>inside the loop at line %1 of %2</source>
+        <translation>in der Schleife in Zeile %1 von %2</translation>
+    </message>
+    <message>
+        <source>line %1 of %2 may stop the reading before</source>
+        <translation>Zeile %1 von %2 kann das Lesen vorher beenden</translation>
+    </message>
+    <message>
+        <source>line %1 of %2 changes which files are read</source>
+        <translation>Zeile %1 von %2 ändert, welche Dateien gelesen werden</translation>
+    </message>
+    <message>
+        <source>line %1 of %2 may read it in a way that cannot be told</source>
+        <translation>Zeile %1 von %2 liest sie vielleicht auf eine Weise, die sich nicht feststellen lässt</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read past line %2</source>
+        <translation>%1 kann nach Zeile %2 nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read</source>
+        <translation>%1 kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>the start-up rules of %1 are not known</source>
+        <translation>die Startregeln von %1 sind nicht bekannt</translation>
+    </message>
+    <message>
+        <source>the kind of desktop session is not known</source>
+        <translation>die Art der Desktop-Sitzung ist nicht bekannt</translation>
+    </message>
+    <message>
+        <source>this desktop reads ~/.config/environment.d; whether it also reads start-up files depends on the desktop</source>
+        <translation>dieser Desktop liest ~/.config/environment.d; ob er auch Startdateien liest, hängt vom Desktop ab</translation>
+    </message>
+    <message>
+        <source>whether the display manager reads it is not known</source>
+        <translation>ob der Display-Manager sie liest, ist nicht bekannt</translation>
+    </message>
+    <message>
+        <source>whether %1 reads it is not known</source>
+        <translation>ob %1 sie liest, ist nicht bekannt</translation>
+    </message>
+    <message>
+        <source>Will apply to: %1</source>
+        <translation>Gilt für: %1</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>

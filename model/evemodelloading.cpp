@@ -1,11 +1,10 @@
 #include "model/evemodel.h"
 
-#include "profiles/profileline.h"
+#include "profiles/definitionreader.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QMessageBox>
 #include <QTextStream>
 #include <QVector>
 
@@ -25,6 +24,7 @@ void EveModel::markOrigins()
     for (int i = 0; i < rows->size(); ++i)
         positions[rows->at(i).at(Column::Variable)].append(i);
 
+    unreadable.clear();
     const QStringList files = systemFiles + userFiles;
     for (const QString &name : files) {
         const QFileInfo info(name);
@@ -34,10 +34,7 @@ void EveModel::markOrigins()
         // Only regular files are read: opening a FIFO would block for ever, and a
         // directory or device holds no definitions.
         if (!info.isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            QMessageBox box;
-            box.setTextFormat(Qt::PlainText);
-            box.setText(tr("Couldn't open file: %1 !").arg(name));
-            box.exec();
+            unreadable << name;
             continue;
         }
         // Files are taken in list order, so the last file that defines a name wins.
@@ -58,8 +55,8 @@ VariableRows EveModel::parseProfileFile(QFile &file) const
     VariableRows definitions;
     QTextStream stream(&file);
     stream.setCodec("UTF-8");
-    ProfileLine::Reader reader;
-    ProfileLine::Definition definition;
+    ShellFile::DefinitionReader reader;
+    ShellFile::Definition definition;
     const QString origin = file.fileName();
     while (!stream.atEnd()) {
         if (!reader.match(stream.readLine(), &definition))

@@ -1,64 +1,17 @@
 #pragma once
 
-#include "model/variablerow.h"
-
 #include <QByteArray>
 #include <QHash>
-#include <QList>
-#include <QRegExp>
+#include <QLatin1String>
+#include <QPair>
 #include <QString>
 #include <QVector>
 
 #include <vector>
 
-// The one line format of start-up files: "export NAME=VALUE".
-namespace ProfileLine {
+class FileEditorProbe;
 
-struct Definition
-{
-    QString name;
-    QString value; // as it stands on the line: not unquoted, unescaped or expanded
-};
-
-// Recognises definitions when a file is read. One object serves all lines of a file.
-class Reader
-{
-public:
-    Reader();
-    // True when the line holds a definition; fills `definition` with the first one.
-    bool match(const QString &line, Definition *definition);
-
-private:
-    QRegExp pattern;
-};
-
-// --- Writing ---
-
-// The text that stands after "NAME=" in the file for `value`. The shell still
-// expands $NAME, ${...}, $(...) and back-quotes in it, but reads it as one word.
-QString quoted(const QString &value);
-// Replaces the row's Value by its quoted form.
-void quoteValue(VariableRow &row);
-
-// Why a quoted value must not be written, if it must not.
-enum class ValueProblem {
-    None,
-    LineBreak, // the rest of the value would run as commands at every login
-    IncompleteWord, // an open quote, back-quote or $(, or a backslash escaping the end
-};
-ValueProblem problemWith(const QString &quotedValue);
-
-// The definition line written for a variable no file defines yet.
-QByteArray definitionLine(const QString &name, const QString &quotedValue);
-
-// A file as a list of lines without terminators, kept as bytes so that lines no
-// edit touches are written back exactly as they were read.
-using Lines = QList<QByteArray>;
-// LF ends a line, with any carriage returns before it (CRLF); a last line without a
-// terminator still counts.
-Lines splitLines(const QByteArray &content);
-// Every line followed by a line feed.
-QByteArray joinLines(const Lines &lines);
+namespace ShellFile {
 
 // Edits of one start-up file. The file is analysed once, as the shell reads it
 // (quotes, comments, here-documents, line continuations), so any number of edits
@@ -84,19 +37,9 @@ public:
     // The edited file: CRLF line ends turned into LF, and a final line feed.
     QByteArray content() const;
 
-    // The value texts of `name`'s active assignments as the edited file holds them, in
-    // file order, whether an "export" command makes each one, and where that command
-    // stands in the file as read (CRLF already LF; -1 for a line this editor added).
-    struct Value
-    {
-        QByteArray text;
-        bool exported = false;
-        qsizetype commandStart = -1;
-        qsizetype commandEnd = -1;
-    };
-    QVector<Value> assignedValues(const QString &name) const;
-
 private:
+    friend class ::FileEditorProbe; // the tests' and fuzzers' view of the analysis
+
     enum class Role : unsigned char {
         Gap, // blanks and line continuations between two words
         Prefix, // an assignment before the command word
@@ -141,8 +84,10 @@ private:
         QByteArray value;
         bool removed = false;
     };
+    // Finds the commands that assign variables (fileeditorparser.cpp).
+    class Parser;
 
-    void analyse();
+    void parse();
     void removeArgument(Command &command, int piece);
     QByteArray render(const Command &command) const;
     // The assignments of `name`, in file order.
@@ -157,8 +102,4 @@ private:
     QVector<TopLine> topLines; // in the order they were added; the last one is first
 };
 
-// One edit on its own, over lines held as bytes.
-void rewriteDefinition(Lines &lines, const QString &name, const QString &quotedValue);
-void deleteDefinition(Lines &lines, const QString &name);
-
-} // namespace ProfileLine
+} // namespace ShellFile

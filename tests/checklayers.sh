@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Fails when a source file includes a header of a layer above its own; the layers and
+# what each may include are in docs/ARCHITECTURE.md.
+#   checklayers.sh SOURCE_DIR
+set -uo pipefail
+cd "$1" || exit 1
+status=0
+forbid() { # folder, extended pattern of included names it must not use
+    local found
+    if found=$(grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"]($2)" "$1"); then
+        echo "$1 must not include these:"
+        echo "$found"
+        status=1
+    fi
+}
+# The core: QtCore only, nothing of the model, the dialogs or the window.
+forbid profiles 'model/|dialogs/|app/|ui_|Qt(Gui|Widgets)/|Q(Widget|Dialog|MessageBox|Application|GuiApplication|Action|Icon|Pixmap|Color|Font)[>"]'
+exit $status

@@ -1,0 +1,135 @@
+#include "testsession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <memory>
+
+namespace TestSupport {
+namespace {
+
+// Removed when the process ends, with everything the tests left in it.
+std::unique_ptr<QTemporaryDir> sessionDir;
+QStringList written;
+
+const char *const keptVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME",
+    "XDG_RUNTIME_DIR", "VUTRA_SYSTEM_ROOT", "QT_QPA_PLATFORM", "LANG", "LC_ALL"};
+
+void emptyDirectory(const QString &path)
+{
+    QDir dir(path);
+    dir.removeRecursively();
+    QDir().mkpath(path);
+}
+
+} // namespace
+
+void isolateProcess()
+{
+    sessionDir
+        = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/vutra-test-XXXXXX"));
+    if (!sessionDir->isValid())
+        qFatal("cannot create a temporary session directory");
+    const QString base = sessionDir->path();
+    for (const char *sub : {"home", "config", "cache", "data", "runtime", "root/etc", "root/tmp"})
+        QDir().mkpath(base + QLatin1Char('/') + QLatin1String(sub));
+    QFile::setPermissions(base + QStringLiteral("/runtime"),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("HOME", QFile::encodeName(base + QStringLiteral("/home")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(base + QStringLiteral("/config")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(base + QStringLiteral("/cache")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(base + QStringLiteral("/data")));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(base + QStringLiteral("/runtime")));
+    qputenv("VUTRA_SYSTEM_ROOT", QFile::encodeName(base + QStringLiteral("/root")));
+    qputenv("LOGNAME", "tester");
+    qputenv("SHELL", "/bin/bash");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+QString home()
+{
+    return sessionDir->path() + QStringLiteral("/home");
+}
+
+QString systemRoot()
+{
+    return sessionDir->path() + QStringLiteral("/root");
+}
+
+QString configHome()
+{
+    return sessionDir->path() + QStringLiteral("/config");
+}
+
+void resetSession()
+{
+    {
+        QSettings settings;
+        settings.clear();
+        settings.sync();
+    }
+    written.clear();
+    emptyDirectory(home());
+    emptyDirectory(systemRoot() + QStringLiteral("/etc"));
+    emptyDirectory(systemRoot() + QStringLiteral("/tmp"));
+    // The backups of saves: the user's, and root's own under the system root.
+    emptyDirectory(sessionDir->path() + QStringLiteral("/data"));
+    QDir(systemRoot() + QStringLiteral("/root")).removeRecursively();
+    qputenv("HOME", QFile::encodeName(home()));
+    qputenv("LOGNAME", "tester");
+    qputenv("SHELL", "/bin/bash");
+}
+
+QStringList isolationEntries()
+{
+    QStringList entries;
+    for (const char *name : keptVariables) {
+        if (qEnvironmentVariableIsSet(name))
+            entries << QLatin1String(name) + QLatin1Char('=') + qEnvironmentVariable(name);
+    }
+    return entries;
+}
+
+void setEnvironment(const QStringList &entries)
+{
+    const QStringList kept = isolationEntries();
+    clearenv();
+    for (const QString &entry : kept + entries) {
+        const int eq = entry.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        setenv(entry.left(eq).toLocal8Bit().constData(),
+            entry.mid(eq + 1).toLocal8Bit().constData(), 1);
+    }
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write test file %s", qPrintable(path));
+    file.write(content);
+    if (!written.contains(path))
+        written << path;
+}
+
+QStringList writtenFiles()
+{
+    return written;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+} // namespace TestSupport
