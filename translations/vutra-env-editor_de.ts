@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>BackupStore</name>
+    <message>
+        <source>%1 is not a directory.</source>
+        <translation>%1 ist kein Verzeichnis.</translation>
+    </message>
+    <message>
+        <source>%1 belongs to another user.</source>
+        <translation>%1 gehört einem anderen Benutzer.</translation>
+    </message>
+    <message>
+        <source>The kept version %1 is damaged or gone.</source>
+        <translation>Die aufbewahrte Version %1 ist beschädigt oder fehlt.</translation>
+    </message>
+</context>
+<context>
     <name>DefinitionText</name>
     <message>
         <source>The file holds this value in bytes that are not UTF-8 text.</source>
