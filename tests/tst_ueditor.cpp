@@ -4,7 +4,6 @@
 #include "model/evemodel.h"
 #include "profiles/variablename.h"
 
-#include "testhelpers.h"
 #include "testsupport.h"
 
 #include <QApplication>
