@@ -115,7 +115,7 @@ bool confirmRemoval(Eve *window)
 
 void Eve::showNewDialog()
 {
-    uEditor editor(this, uEditor::Mode::New);
+    uEditor editor(this, uEditor::Mode::New, model->isRoot);
     if (editor.exec() != QDialog::Accepted)
         return;
 
@@ -135,10 +135,11 @@ void Eve::showNewDialog()
 
 void Eve::showEditDialog()
 {
-    if (!tableView->selectionModel()->currentIndex().isValid())
+    const QModelIndex shown = tableView->selectionModel()->currentIndex();
+    if (!shown.isValid())
         return;
 
-    uEditor editor(this, uEditor::Mode::Edit);
+    uEditor editor(this, uEditor::Mode::Edit, model->isRoot, model->rows->at(shown.row()));
     if (editor.exec() != QDialog::Accepted)
         return;
 

@@ -1,22 +1,21 @@
 #pragma once
 
+#include "model/variablerow.h"
 #include "ui_ueditor.h"
 
 #include <QDialog>
 
-class Eve;
-class QRegExpValidator;
-
 // Collects the name, value, description, critical flag and scope of a new variable, or
-// of the variable in the window's current row. It changes nothing itself: the window
-// reads the form's widgets back after exec().
+// of the variable of one row. It changes nothing itself: the window reads the form's
+// widgets back after exec().
 class uEditor : public QDialog, public Ui_uEditor
 {
     Q_OBJECT
 public:
     enum class Mode { New, Edit };
 
-    uEditor(Eve *parent, Mode mode);
+    // Only root may choose the scope; `row` is the variable to edit (unused when new).
+    uEditor(QWidget *parent, Mode mode, bool isRoot, const VariableRow &row = VariableRow());
     ~uEditor() override;
 
 private slots:
@@ -25,12 +24,11 @@ private slots:
     void on_vipCheck_stateChanged(int state);
 
 private:
-    void setUpNewMode(const Eve *window);
-    void setUpEditMode(const Eve *window);
+    void setUpNewMode(bool isRoot);
+    void setUpEditMode(bool isRoot, const VariableRow &row);
     void chainNameAfterButtons();
     void connectChanges();
     QPushButton *okButton() const;
 
     bool isNew;
-    QRegExpValidator *validator = nullptr; // owned by the dialog; only in the new mode
 };

@@ -1,5 +1,6 @@
 #include "model/evemodel.h"
 
+#include "model/settingskeys.h"
 #include "profiles/systempaths.h"
 #include "profiles/targetfiles.h"
 
@@ -20,12 +21,12 @@ EveModel::EveModel(QObject *parent)
 
     {
         QSettings settings;
-        settings.beginGroup(QStringLiteral("configFiles"));
-        systemFiles = settings.value(QStringLiteral("system")).toStringList();
-        if (shellType == Shell::Bash)
-            userFiles = settings.value(QStringLiteral("bash")).toStringList();
-        else if (shellType == Shell::CshFamily)
-            userFiles = settings.value(QStringLiteral("tcsh")).toStringList();
+        settings.beginGroup(SettingsKeys::configFilesGroup());
+        systemFiles = settings.value(SettingsKeys::systemFiles()).toStringList();
+        // Other shells have no stored list: theirs starts from the default file alone.
+        const QString userKey = SettingsKeys::userFiles(shellType);
+        if (!userKey.isEmpty())
+            userFiles = settings.value(userKey).toStringList();
         settings.endGroup();
     }
 

@@ -70,7 +70,8 @@ void TestUEditor::cleanup()
 std::unique_ptr<uEditor> TestUEditor::openEditor(uEditor::Mode mode, int row)
 {
     window->tableView->selectRow(row);
-    auto editor = std::make_unique<uEditor>(window.get(), mode);
+    auto editor = std::make_unique<uEditor>(
+        window.get(), mode, window->model->isRoot, window->model->rows->value(row));
     editor->show();
     return editor;
 }
