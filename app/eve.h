@@ -15,7 +15,7 @@ public:
     explicit Eve(QWidget *parent = nullptr);
     ~Eve() override;
 
-    EveModel *model = nullptr; // owned through the QObject tree
+    EveModel *model = nullptr; // a child of the window, deleted by its destructor
 
 protected:
     void closeEvent(QCloseEvent *event) override;
