@@ -16,7 +16,7 @@ const QString sizeKey = QStringLiteral("size");
 
 } // namespace
 
-uEditor::uEditor(Eve *parent, Mode mode) : QDialog(parent), isNew(mode == Mode::New)
+uEditor::uEditor(Eve *parent, Mode mode) : QDialog(parent), isNew(mode == Mode::New), window(parent)
 {
     setupUi(this);
     chainNameAfterButtons();
@@ -97,6 +97,9 @@ void uEditor::setUpEditMode(const Eve *window)
     const QString description = cell(Column::Description);
     const QString scope = cell(Column::Scope);
     const QString vip = cell(Column::Vip);
+    const QString originCell = cell(Column::Origin);
+    if (originCell != EveModel::systemMarker())
+        origin = originCell;
 
     variableEdit->setText(name);
     valueEdit->setPlainText(value);
@@ -136,6 +139,30 @@ void uEditor::connectChanges()
     connect(valueEdit, &QPlainTextEdit::textChanged, this, &uEditor::anyTextChanged);
     connect(descriptEdit, &QPlainTextEdit::textChanged, this, &uEditor::anyTextChanged);
     connect(vipCheck, &QCheckBox::stateChanged, this, &uEditor::anyTextChanged);
+    connect(variableEdit, &QLineEdit::textChanged, this, &uEditor::updateReach);
+    connect(checkBox, &QCheckBox::toggled, this, &uEditor::updateReach);
+    updateReach();
+}
+
+void uEditor::updateReach()
+{
+    const QString name = variableEdit->text();
+    if (!isValidVariableName(name)) {
+        reachLabel->clear();
+        reachLabel->hide();
+        return;
+    }
+    PendingChange change;
+    change.name = name;
+    change.value = valueEdit->toPlainText();
+    change.origin = origin;
+    change.global = checkBox->isChecked();
+    const EveModel *model = window->model;
+    const ReachText::Verdicts verdicts = model->reachOf(change);
+    reachLabel->setText(ReachText::summary(verdicts, model->home));
+    // Screen readers get words, not marks.
+    reachLabel->setAccessibleName(ReachText::spoken(verdicts, model->home));
+    reachLabel->setVisible(!verdicts.isEmpty());
 }
 
 QPushButton *uEditor::okButton() const

@@ -30,7 +30,11 @@ private:
     void chainNameAfterButtons();
     void connectChanges();
     QPushButton *okButton() const;
+    // Where the variable, saved as the dialog holds it now, would apply.
+    void updateReach();
 
     bool isNew;
+    const Eve *window;
+    QString origin; // the file that defines the edited variable; empty when none
     QRegExpValidator *validator = nullptr; // owned by the dialog; only in the new mode
 };
