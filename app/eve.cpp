@@ -66,6 +66,7 @@ Eve::Eve(QWidget *parent) : QMainWindow(parent)
     connect(actionSave, &QAction::triggered, this, &Eve::save);
     connect(actionReset, &QAction::triggered, this, &Eve::reset);
     connect(actionEdit, &QAction::triggered, this, &Eve::showEditDialog);
+    connect(actionCheckReach, &QAction::triggered, this, &Eve::checkWhereItApplies);
 }
 
 Eve::~Eve()

@@ -34,6 +34,7 @@ private slots:
     void reset();
     void showEditDialog();
     void showNewDialog();
+    void checkWhereItApplies();
 
 private:
     // The model reports; the window tells the user.
