@@ -3,9 +3,12 @@
 #include "app/integration/vutraintegration.h"
 #include "model/evemodel.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QIcon>
 #include <QMessageBox>
+#include <QSet>
 #include <QSettings>
 
 Eve::Eve(QWidget *parent) : QMainWindow(parent)
@@ -76,7 +79,17 @@ Eve::~Eve()
 
 void Eve::reportUnreadableFiles()
 {
+    // One box for each file, however often and under whatever names the lists hold
+    // it: a start must not turn into a row of identical boxes.
+    QSet<QString> reported;
     for (const QString &name : model->unreadableFiles()) {
+        const QFileInfo info(name);
+        QString file = info.canonicalFilePath();
+        if (file.isEmpty())
+            file = QDir::cleanPath(info.absoluteFilePath());
+        if (reported.contains(file))
+            continue;
+        reported.insert(file);
         QMessageBox box;
         box.setTextFormat(Qt::PlainText);
         box.setText(EveModel::tr("Couldn't open file: %1 !").arg(name));

@@ -476,6 +476,26 @@
         <source>Warning!</source>
         <translation>Warnung!</translation>
     </message>
+    <message>
+        <source>Couldn&apos;t save file %1: after this change %2 could no longer read it (line %3). The file was left as it was.</source>
+        <translation>Die Datei %1 kann nicht gespeichert werden: Nach dieser Änderung könnte %2 sie nicht mehr lesen (Zeile %3). Die Datei wurde nicht verändert.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save file %1: after this change %2 could no longer read it. The file was left as it was.</source>
+        <translation>Die Datei %1 kann nicht gespeichert werden: Nach dieser Änderung könnte %2 sie nicht mehr lesen. Die Datei wurde nicht verändert.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save file %1: the change would also alter line %2, which is not a definition of the variables being saved. The file was left as it was.</source>
+        <translation>Die Datei %1 kann nicht gespeichert werden: Die Änderung würde auch Zeile %2 verändern, die keine Definition der zu speichernden Variablen ist. Die Datei wurde nicht verändert.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save file %1: the change would also alter a command that is not a definition of the variables being saved. The file was left as it was.</source>
+        <translation>Die Datei %1 kann nicht gespeichert werden: Die Änderung würde auch einen Befehl verändern, der keine Definition der zu speichernden Variablen ist. Die Datei wurde nicht verändert.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save file %1: the change could not be checked with %2. The file was left as it was.</source>
+        <translation>Die Datei %1 kann nicht gespeichert werden: Die Änderung konnte nicht mit %2 geprüft werden. Die Datei wurde nicht verändert.</translation>
+    </message>
 </context>
 <context>
     <name>InstanceLock</name>
