@@ -4,9 +4,12 @@
 #include "model/evemodel.h"
 #include "model/settingskeys.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QIcon>
 #include <QMessageBox>
+#include <QSet>
 #include <QSettings>
 
 Eve::Eve(QWidget *parent) : QMainWindow(parent)
@@ -67,6 +70,7 @@ Eve::Eve(QWidget *parent) : QMainWindow(parent)
     connect(actionSave, &QAction::triggered, this, &Eve::save);
     connect(actionReset, &QAction::triggered, this, &Eve::reset);
     connect(actionEdit, &QAction::triggered, this, &Eve::showEditDialog);
+    connect(actionCheckReach, &QAction::triggered, this, &Eve::checkWhereItApplies);
 }
 
 Eve::~Eve()
@@ -76,7 +80,17 @@ Eve::~Eve()
 
 void Eve::reportUnreadableFiles()
 {
+    // One box for each file, however often and under whatever names the lists hold
+    // it: a start must not turn into a row of identical boxes.
+    QSet<QString> reported;
     for (const QString &name : model->unreadableFiles()) {
+        const QFileInfo info(name);
+        QString file = info.canonicalFilePath();
+        if (file.isEmpty())
+            file = QDir::cleanPath(info.absoluteFilePath());
+        if (reported.contains(file))
+            continue;
+        reported.insert(file);
         QMessageBox box;
         box.setTextFormat(Qt::PlainText);
         box.setText(EveModel::tr("Couldn't open file: %1 !").arg(name));

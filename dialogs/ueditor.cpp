@@ -1,5 +1,6 @@
 #include "dialogs/ueditor.h"
 
+#include "model/evemodel.h"
 #include "model/settingskeys.h"
 #include "profiles/variablename.h"
 
@@ -82,6 +83,8 @@ void uEditor::setUpEditMode(bool isRoot, const VariableRow &row)
     const QString description = row.value(Column::Description);
     const QString scope = row.value(Column::Scope);
     const QString vip = row.value(Column::Vip);
+    if (!row.isEmpty() && row.value(Column::Origin) != EveModel::systemMarker())
+        origin = row.value(Column::Origin);
 
     variableEdit->setText(name);
     valueEdit->setPlainText(value);
@@ -121,6 +124,37 @@ void uEditor::connectChanges()
     connect(valueEdit, &QPlainTextEdit::textChanged, this, &uEditor::anyTextChanged);
     connect(descriptEdit, &QPlainTextEdit::textChanged, this, &uEditor::anyTextChanged);
     connect(vipCheck, &QCheckBox::stateChanged, this, &uEditor::anyTextChanged);
+    connect(variableEdit, &QLineEdit::textChanged, this, &uEditor::updateReach);
+    connect(checkBox, &QCheckBox::toggled, this, &uEditor::updateReach);
+    updateReach();
+}
+
+void uEditor::showReach(
+    std::function<ReachText::Verdicts(const PendingChange &)> reach, const QString &homeDirectory)
+{
+    reachOf = std::move(reach);
+    home = homeDirectory;
+    updateReach();
+}
+
+void uEditor::updateReach()
+{
+    const QString name = variableEdit->text();
+    if (!reachOf || !isValidVariableName(name)) {
+        reachLabel->clear();
+        reachLabel->hide();
+        return;
+    }
+    PendingChange change;
+    change.name = name;
+    change.value = valueEdit->toPlainText();
+    change.origin = origin;
+    change.global = checkBox->isChecked();
+    const ReachText::Verdicts verdicts = reachOf(change);
+    reachLabel->setText(ReachText::summary(verdicts, home));
+    // Screen readers get words, not marks.
+    reachLabel->setAccessibleName(ReachText::spoken(verdicts, home));
+    reachLabel->setVisible(!verdicts.isEmpty());
 }
 
 QPushButton *uEditor::okButton() const

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "model/variablerow.h"
+#include "profiles/reachtext.h"
+#include "profiles/saveplanner.h"
 #include "ui_ueditor.h"
 
 #include <QDialog>
+
+#include <functional>
 
 // Collects the name, value, description, critical flag and scope of a new variable, or
 // of the variable of one row. It changes nothing itself: the window reads the form's
@@ -16,6 +20,10 @@ public:
 
     // Only root may choose the scope; `row` is the variable to edit (unused when new).
     uEditor(QWidget *parent, Mode mode, bool isRoot, const VariableRow &row = VariableRow());
+    // Shows below the fields where the variable, saved as the dialog holds it, would
+    // apply; without this the dialog shows nothing of it.
+    void showReach(
+        std::function<ReachText::Verdicts(const PendingChange &)> reachOf, const QString &home);
     ~uEditor() override;
 
 private slots:
@@ -29,6 +37,12 @@ private:
     void chainNameAfterButtons();
     void connectChanges();
     QPushButton *okButton() const;
+    // Where the variable, saved as the dialog holds it now, would apply.
+    void updateReach();
 
     bool isNew;
+    // Where a definition would apply, and the home its summary shortens paths with.
+    std::function<ReachText::Verdicts(const PendingChange &)> reachOf;
+    QString home;
+    QString origin; // the file that defines the edited variable; empty when none
 };

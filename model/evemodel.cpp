@@ -136,6 +136,13 @@ QVariant EveModel::data(const QModelIndex &index, int role) const
             tip += QStringLiteral("<tr><td><b>%1</b>: %2</td></tr>")
                        .arg(header.toHtmlEscaped(), text.toHtmlEscaped());
         }
+        // A change not saved yet: where it will apply once it is.
+        if (!row.at(Column::Modified).isEmpty() && !row.at(Column::Variable).isEmpty()) {
+            const ReachText::Verdicts verdicts = reachOf(pendingChangeOf(row));
+            if (!verdicts.isEmpty())
+                tip += QStringLiteral("<tr><td>%1</td></tr>")
+                           .arg(ReachText::summary(verdicts, home).toHtmlEscaped());
+        }
         tip += QLatin1String("</table>");
         return tip;
     }

@@ -28,10 +28,7 @@ SavePlanner EveModel::planner() const
     for (const VariableRow &row : qAsConst(*rows)) {
         if (row.at(Column::Modified).isEmpty())
             continue;
-        const QString origin = row.at(Column::Origin);
-        changes.append({row.at(Column::Variable), row.at(Column::Value),
-            origin == systemMarker() ? QString() : origin,
-            row.at(Column::Scope) == Scope::global()});
+        changes.append(pendingChangeOf(row));
     }
     QVector<PendingRemoval> removals;
     for (const VariableRow &row : qAsConst(*deletedRows)) {

@@ -23,9 +23,10 @@ inline QStringList strings(std::initializer_list<const char *> texts)
 }
 
 // Every test process runs in its own temporary session: HOME, XDG_CONFIG_HOME
-// (and with it the settings store), XDG_CACHE_HOME, XDG_RUNTIME_DIR and the system
-// root of SystemPaths all point into one temporary directory, so no test reads or
-// writes the real home, settings, cache, /etc or /tmp.
+// (and with it the settings store), XDG_CACHE_HOME, XDG_DATA_HOME (the backups),
+// XDG_RUNTIME_DIR and the system root of SystemPaths all point into one temporary
+// directory, so no test reads or writes the real home, settings, cache, backups,
+// /etc or /tmp.
 namespace TestSupport {
 
 // Must run before the application object exists; VUTRA_TEST_MAIN and

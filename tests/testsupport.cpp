@@ -201,6 +201,8 @@ private:
         if (!modal || !modal->isVisible() || isWatched(modal))
             return;
         ModalAnswers *answers = answerers.isEmpty() ? nullptr : answerers.last();
+        if (answers && answers->openBefore(modal))
+            return;
         if (answers && answers->answer(modal)) {
             watch(modal, now + ModalAnswers::deadlineMs, false);
         } else if (answers || QThread::currentThread()->loopLevel() > 0) {
@@ -242,6 +244,10 @@ void TestSupport::watchModals()
 
 ModalAnswers::ModalAnswers()
 {
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->isModal())
+            testsOwn << widget;
+    }
     ModalWatch::instance()->add(this);
 }
 
@@ -287,6 +293,12 @@ ModalAnswers &ModalAnswers::pressEvery(QMessageBox::StandardButton button)
 {
     fallback = pressing(button);
     return *this;
+}
+
+bool ModalAnswers::openBefore(const QWidget *modal) const
+{
+    return std::any_of(testsOwn.cbegin(), testsOwn.cend(),
+        [modal](const QPointer<QWidget> &own) { return own == modal; });
 }
 
 bool ModalAnswers::answer(QWidget *modal)

@@ -9,16 +9,18 @@
 #include <QByteArray>
 #include <QMessageBox>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
 
 // Answers modal dialogs and message boxes as they open, in order; the most recently
-// created answerer that is still alive answers. Every modal widget has a deadline: one
-// still open ModalAnswers::deadlineMs after it appeared, or one that appears when no
-// answer is left, is closed and fails the running test with its class and title. A
-// modal widget that runs its own event loop while no answerer lives fails the same way,
-// so a fault ends a test within seconds instead of leaving it waiting for input.
+// created answerer that is still alive answers. Modal widgets that were open before it
+// was created are the test's own, and it leaves them alone. Every other modal widget has
+// a deadline: one still open ModalAnswers::deadlineMs after it appeared, or one that
+// appears when no answer is left, is closed and fails the running test with its class
+// and title. A modal widget that runs its own event loop while no answerer lives fails
+// the same way, so a fault ends a test within seconds instead of leaving it waiting.
 class ModalAnswers : public QObject
 {
     Q_OBJECT
@@ -49,9 +51,11 @@ public:
 
 private:
     friend class ModalWatch;
+    bool openBefore(const QWidget *modal) const;
     // Takes a newly opened modal widget; false when no answer was left for it.
     bool answer(QWidget *modal);
 
+    QList<QPointer<QWidget>> testsOwn;
     QList<Action> pending;
     Action fallback;
     QStringList seenTitles;

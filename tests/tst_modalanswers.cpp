@@ -17,6 +17,7 @@ class TestModalAnswers : public QObject
 
 private slots:
     void answersInOrder();
+    void leavesTheTestsOwnAlone();
     void faultsEndTheTest();
 };
 
@@ -92,6 +93,27 @@ void TestModalAnswers::answersInOrder()
     QCOMPARE(answers.answered(), 4);
     QCOMPARE(answers.unexpected(), 0);
     QVERIFY(answers.allAnswered());
+}
+
+void TestModalAnswers::leavesTheTestsOwnAlone()
+{
+    QDialog own;
+    own.setWindowTitle(QStringLiteral("Own"));
+    own.setModal(true);
+    own.show();
+
+    ModalAnswers answers;
+    answers.then([](QWidget *box) {
+        QTest::keyClick(box, Qt::Key_Escape);
+        // The watch looks again before the box's event loop has ended, and finds the
+        // test's own dialog on top.
+        QTest::qWait(50);
+    });
+    QMessageBox::information(&own, QStringLiteral("Box"), QStringLiteral("Answered"));
+
+    QCOMPARE(answers.titles(), QStringList {QStringLiteral("Box")});
+    QCOMPARE(answers.unexpected(), 0);
+    QVERIFY(own.isVisible());
 }
 
 void TestModalAnswers::faultsEndTheTest()
