@@ -133,6 +133,14 @@
         <translation>Möchten Sie die SYSTEM-Variable aus der Datei 
 %1 wirklich löschen?</translation>
     </message>
+    <message>
+        <source>Check Where It Applies</source>
+        <translation>Prüfen, wo es gilt</translation>
+    </message>
+    <message>
+        <source>There are no changed or saved variables to check.</source>
+        <translation>Es gibt keine geänderten oder gespeicherten Variablen zu prüfen.</translation>
+    </message>
 </context>
 <context>
     <name>EveModel</name>
@@ -574,6 +582,14 @@
         <source>Edit...</source>
         <translation>Bearbeiten...</translation>
     </message>
+    <message>
+        <source>Check Where It Applies...</source>
+        <translation>Prüfen, wo es gilt...</translation>
+    </message>
+    <message>
+        <source>Runs your start-up files as a new terminal and a login do, and shows what they really see of the changed variables</source>
+        <translation>Führt Ihre Startdateien so aus, wie es ein neues Terminal und eine Anmeldung tun, und zeigt, was diese von den geänderten Variablen wirklich sehen</translation>
+    </message>
 </context>
 <context>
     <name>PathListEditor</name>
@@ -705,6 +721,77 @@
     <message>
         <source>That copy is process %1; end it to start afresh.</source>
         <translation>Diese Instanz ist der Prozess %1; beenden Sie ihn, um neu zu starten.</translation>
+    </message>
+</context>
+<context>
+    <name>ReachCheckDialog</name>
+    <message>
+        <source>Where It Applies</source>
+        <translation>Wo es gilt</translation>
+    </message>
+    <message>
+        <source>Variable</source>
+        <translation>Variable</translation>
+    </message>
+    <message>
+        <source>Where</source>
+        <translation>Wo</translation>
+    </message>
+    <message>
+        <source>Predicted after saving</source>
+        <translation>Vorhersage nach dem Speichern</translation>
+    </message>
+    <message>
+        <source>Seen now</source>
+        <translation>Jetzt gesehen</translation>
+    </message>
+    <message>
+        <source>Where the variables apply</source>
+        <translation>Wo die Variablen gelten</translation>
+    </message>
+    <message>
+        <source>checking...</source>
+        <translation>wird geprüft...</translation>
+    </message>
+    <message>
+        <source>Running your start-up files...</source>
+        <translation>Ihre Startdateien werden ausgeführt...</translation>
+    </message>
+    <message>
+        <source>These names cannot be checked.</source>
+        <translation>Diese Namen können nicht geprüft werden.</translation>
+    </message>
+    <message>
+        <source>Done. The desktop session cannot be checked this way.</source>
+        <translation>Fertig. Die Desktop-Sitzung lässt sich so nicht prüfen.</translation>
+    </message>
+    <message>
+        <source>yes: %1</source>
+        <translation>ja: %1</translation>
+    </message>
+    <message>
+        <source>no: not set</source>
+        <translation>nein: nicht gesetzt</translation>
+    </message>
+    <message>
+        <source>no answer: the shell ended early</source>
+        <translation>keine Antwort: die Shell endete vorzeitig</translation>
+    </message>
+    <message>
+        <source>no answer in time</source>
+        <translation>keine Antwort in der Zeit</translation>
+    </message>
+    <message>
+        <source>the shell could not be started</source>
+        <translation>die Shell konnte nicht gestartet werden</translation>
+    </message>
+    <message>
+        <source>not checked</source>
+        <translation>nicht geprüft</translation>
+    </message>
+    <message>
+        <source>Your start-up files are run here as a new terminal and a login run them; unsaved changes are not in them yet.</source>
+        <translation>Ihre Startdateien werden hier so ausgeführt, wie ein neues Terminal und eine Anmeldung sie ausführen; ungespeicherte Änderungen stehen noch nicht darin.</translation>
     </message>
 </context>
 <context>
