@@ -73,6 +73,13 @@ bool EveModel::saveChanges()
         if (!save.refused().contains(change))
             (*rows)[pendingRows.at(change)][Column::Modified] = QString();
     }
-    deletedRows->clear();
+    // A removal the shells refused stays pending, as in planner().
+    VariableRows pending;
+    int removal = 0;
+    for (const VariableRow &row : qAsConst(*deletedRows)) {
+        if (row.at(Column::Origin) != systemMarker() && save.refusedRemovals().contains(removal++))
+            pending.append(row);
+    }
+    deletedRows->swap(pending);
     return saveReport.success;
 }

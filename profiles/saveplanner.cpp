@@ -3,6 +3,7 @@
 #include "profiles/fileeditor.h"
 #include "profiles/quoting.h"
 #include "profiles/safefile.h"
+#include "profiles/shelljudge.h"
 #include "profiles/systempaths.h"
 #include "profiles/variablename.h"
 
@@ -36,6 +37,8 @@ struct FileWork
     QSet<QString> written; // names this save defines in the file
     QStringList writtenInOrder;
     QStringList removed;
+    QVector<int> changes; // indices of the changes written into it
+    QVector<int> removals; // and of the removals done in it
     QByteArray after;
     bool changed = false;
 };
@@ -73,22 +76,25 @@ public:
 
     void make(const QVector<PendingChange> &changes, const QVector<PendingRemoval> &removals,
         bool isRoot, const QString &globalFile, const QString &localFile);
-    // Renders every edited file.
+    // Renders every edited file and has it judged.
     void finish();
     // Each returns the path of the file that failed, or an empty string.
     QString stage();
     QString commit();
 
     QStringList changeWarnings;
+    QStringList judgeWarnings; // files the shells refused
     QStringList removalWarnings;
     QVector<int> settingsChanges; // changes whose description and flag may be stored
     QSet<int> refused; // changes that must not be written; they keep their mark
+    QSet<int> refusedRemovals; // removals not done; they stay pending
     bool stopped = false; // a change could be written nowhere
     std::vector<std::unique_ptr<FileWork>> files; // in the order they were first used
 
 private:
     // The work on a file, or null when the file cannot be read or replaced.
     FileWork *open(const QString &fileName);
+    void judge(FileWork &work);
     FileWork *openPath(const QString &fileName, SafeFile::Naming naming, const QString &path);
 
     QSet<QString> unusable;
@@ -170,13 +176,15 @@ void SavePlanner::Plan::make(const QVector<PendingChange> &changes,
             return;
         }
         file->editor->rewrite(name, value);
+        file->changes << i;
         if (!file->written.contains(name)) {
             file->written.insert(name);
             file->writtenInOrder << name;
         }
     }
 
-    for (const PendingRemoval &removal : removals) {
+    for (int i = 0; i < removals.size(); ++i) {
+        const PendingRemoval &removal = removals.at(i);
         const QString &origin = removal.origin;
         const QString &name = removal.name;
         if (origin.isEmpty())
@@ -195,6 +203,7 @@ void SavePlanner::Plan::make(const QVector<PendingChange> &changes,
         if (file->written.contains(name))
             continue;
         file->editor->remove(name);
+        file->removals << i;
         if (!file->removed.contains(name))
             file->removed << name;
     }
@@ -206,7 +215,32 @@ void SavePlanner::Plan::finish()
         work->after = work->editor->content();
         work->changed
             = work->file->existed() ? work->after != work->file->content() : !work->after.isEmpty();
+        if (work->changed)
+            judge(*work);
     }
+}
+
+// The shells have the last word on a file they read: an edit they would read
+// differently from what it means to do is not written, and tells why.
+void SavePlanner::Plan::judge(FileWork &work)
+{
+    QSet<QString> names = work.written;
+    for (const QString &name : qAsConst(work.removed))
+        names.insert(name);
+    const ShellJudge::Verdict verdict
+        = ShellJudge(ShellJudge::familyOf(work.fileName))
+              .judge(work.fileName, work.file->content(), work.after, names);
+    if (verdict.accepted())
+        return;
+    judgeWarnings << verdict.reason;
+    work.after = work.file->content();
+    work.changed = false;
+    for (const int change : qAsConst(work.changes)) {
+        refused.insert(change);
+        settingsChanges.removeAll(change);
+    }
+    for (const int removal : qAsConst(work.removals))
+        refusedRemovals.insert(removal);
 }
 
 QString SavePlanner::Plan::stage()
@@ -275,10 +309,11 @@ SaveReport SavePlanner::reportOf(const Plan &plan)
 {
     hasStopped = plan.stopped;
     refusedChanges = plan.refused;
+    refusedRemovalSet = plan.refusedRemovals;
 
     SaveReport report;
-    report.success = !plan.stopped && plan.refused.isEmpty();
-    report.warnings = plan.changeWarnings;
+    report.success = !plan.stopped && plan.refused.isEmpty() && plan.refusedRemovals.isEmpty();
+    report.warnings = plan.changeWarnings + plan.judgeWarnings;
     // A stopped save leaves the removals pending: what went wrong with them is told
     // by the save that does them.
     if (!plan.stopped)
