@@ -51,6 +51,10 @@ public:
     const SaveReport &lastSaveReport() const { return saveReport; }
     // What saveChanges() would do now, with nothing written.
     SaveReport plannedSave() const;
+    // Puts a version that a save kept back in place of its file, and the descriptions
+    // and critical flags recorded with it into the settings; the table is not read
+    // again. False, with the reason in *error, when the file was left as it was.
+    bool restoreVersion(const BackupStore::Version &version, QString *error);
 
     // Asked before the name or value of a critical variable changes in the table; true
     // lets the change happen. Without one, such changes are refused.
@@ -92,6 +96,8 @@ private:
     void markOrigins();
     // A planner over the pending rows and the deleted ones.
     SavePlanner planner() const;
+    // The settings entries a save of these rows changes, as they are before it.
+    QHash<QString, BackupStore::Setting> settingsToWrite(const QVector<int> &pendingRows) const;
 
     QStringList unreadable;
     SaveReport saveReport;
