@@ -1,5 +1,6 @@
 #include "dialogs/restoredialog.h"
 
+#include "model/settingskeys.h"
 #include "profiles/unifieddiff.h"
 
 #include <QFile>
@@ -11,9 +12,6 @@
 #include <QSettings>
 
 namespace {
-
-const QString settingsGroup = QStringLiteral("RestoreDialog");
-const QString sizeKey = QStringLiteral("size");
 
 QString timeText(const QDateTime &time)
 {
@@ -44,8 +42,8 @@ RestoreDialog::RestoreDialog(QWidget *parent, const BackupStore &store)
     diffView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 
     QSettings settings;
-    settings.beginGroup(settingsGroup);
-    resize(settings.value(sizeKey, size()).toSize());
+    settings.beginGroup(SettingsKeys::restoreDialogGroup());
+    resize(settings.value(SettingsKeys::size(), size()).toSize());
     settings.endGroup();
 
     listVersions();
@@ -63,8 +61,8 @@ RestoreDialog::RestoreDialog(QWidget *parent, const BackupStore &store)
 RestoreDialog::~RestoreDialog()
 {
     QSettings settings;
-    settings.beginGroup(settingsGroup);
-    settings.setValue(sizeKey, size());
+    settings.beginGroup(SettingsKeys::restoreDialogGroup());
+    settings.setValue(SettingsKeys::size(), size());
     settings.endGroup();
 }
 

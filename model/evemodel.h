@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/variablerow.h"
+#include "profiles/reachtext.h"
 #include "profiles/saveplanner.h"
 #include "profiles/usershell.h"
 
@@ -51,6 +52,11 @@ public:
     const SaveReport &lastSaveReport() const { return saveReport; }
     // What saveChanges() would do now, with nothing written.
     SaveReport plannedSave() const;
+    // Where the definition that a save would write for `change` applies: new
+    // terminals, login shells and the desktop session, predicted from the files.
+    ReachText::Verdicts reachOf(const PendingChange &change) const;
+    // The change a save makes of a pending row.
+    static PendingChange pendingChangeOf(const VariableRow &row);
     // Puts a version that a save kept back in place of its file, and the descriptions
     // and critical flags recorded with it into the settings; the table is not read
     // again. False, with the reason in *error, when the file was left as it was.

@@ -1,5 +1,6 @@
 #include "model/evemodel.h"
 
+#include "model/settingskeys.h"
 #include "profiles/variablename.h"
 
 #include <QSettings>
@@ -12,24 +13,15 @@
 
 namespace {
 
-const QString descriptionKey = QStringLiteral("/description");
-const QString vipKey = QStringLiteral("/vip");
-
-QString groupOf(const QString &name)
-{
-    return QStringLiteral("variables/") + name;
-}
-
 // The settings entry of a variable as the store holds it now.
 BackupStore::Setting storedSetting(const QSettings &settings, const QString &name)
 {
     BackupStore::Setting setting;
     setting.variable = name;
-    const QString group = groupOf(name);
-    setting.hadDescription = settings.contains(group + descriptionKey);
-    setting.hadVip = settings.contains(group + vipKey);
-    setting.description = settings.value(group + descriptionKey).toString();
-    setting.vip = settings.value(group + vipKey).toString();
+    setting.hadDescription = settings.contains(SettingsKeys::description(name));
+    setting.hadVip = settings.contains(SettingsKeys::vip(name));
+    setting.description = settings.value(SettingsKeys::description(name)).toString();
+    setting.vip = settings.value(SettingsKeys::vip(name)).toString();
     return setting;
 }
 
@@ -52,10 +44,7 @@ SavePlanner EveModel::planner() const
     for (const VariableRow &row : qAsConst(*rows)) {
         if (row.at(Column::Modified).isEmpty())
             continue;
-        const QString origin = row.at(Column::Origin);
-        changes.append({row.at(Column::Variable), row.at(Column::Value),
-            origin == systemMarker() ? QString() : origin,
-            row.at(Column::Scope) == Scope::global()});
+        changes.append(pendingChangeOf(row));
     }
     QVector<PendingRemoval> removals;
     for (const VariableRow &row : qAsConst(*deletedRows)) {
@@ -90,9 +79,9 @@ bool EveModel::saveChanges()
         settings.setFallbacksEnabled(false);
         for (const int change : changes) {
             const VariableRow &row = rows->at(pendingRows.at(change));
-            const QString group = groupOf(row.at(Column::Variable));
-            store(settings, group + descriptionKey, row.at(Column::Description));
-            store(settings, group + vipKey, row.at(Column::Vip));
+            const QString &name = row.at(Column::Variable);
+            store(settings, SettingsKeys::description(name), row.at(Column::Description));
+            store(settings, SettingsKeys::vip(name), row.at(Column::Vip));
         }
     });
 
@@ -149,15 +138,16 @@ bool EveModel::restoreVersion(const BackupStore::Version &version, QString *erro
     if (!backups.restore(version, undo, error))
         return false;
     for (const BackupStore::Setting &kept : version.settings) {
-        const QString group = groupOf(kept.variable);
+        const QString description = SettingsKeys::description(kept.variable);
+        const QString vip = SettingsKeys::vip(kept.variable);
         if (kept.hadDescription)
-            store(settings, group + descriptionKey, kept.description);
+            store(settings, description, kept.description);
         else
-            settings.remove(group + descriptionKey);
+            settings.remove(description);
         if (kept.hadVip)
-            store(settings, group + vipKey, kept.vip);
+            store(settings, vip, kept.vip);
         else
-            settings.remove(group + vipKey);
+            settings.remove(vip);
     }
     settings.sync();
     // Qt's status() is not to be trusted here (it reports errors where none were):

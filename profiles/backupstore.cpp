@@ -1,6 +1,7 @@
 #include "profiles/backupstore.h"
 
 #include "profiles/systempaths.h"
+#include "profiles/version.h"
 
 #include <QCryptographicHash>
 #include <QDir>

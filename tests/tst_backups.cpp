@@ -1,6 +1,6 @@
 #include "model/evemodel.h"
 #include "profiles/backupstore.h"
-#include "testhelpers.h"
+#include "testsupport.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,5 @@
 #include "profiles/backupstore.h"
+#include "profiles/version.h"
 #include "testsession.h"
 
 #include <QCoreApplication>

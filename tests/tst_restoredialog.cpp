@@ -1,7 +1,7 @@
 #include "app/eve.h"
 #include "dialogs/restoredialog.h"
 #include "model/evemodel.h"
-#include "testhelpers.h"
+#include "testsupport.h"
 
 #include <QApplication>
 #include <QMenu>
