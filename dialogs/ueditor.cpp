@@ -1,6 +1,7 @@
 #include "dialogs/ueditor.h"
 
 #include "app/eve.h"
+#include "dialogs/valueviews.h"
 #include "model/evemodel.h"
 #include "profiles/variablename.h"
 
@@ -19,6 +20,8 @@ const QString sizeKey = QStringLiteral("size");
 uEditor::uEditor(Eve *parent, Mode mode) : QDialog(parent), isNew(mode == Mode::New)
 {
     setupUi(this);
+    valueViews = new ValueViews(valueEdit, formLayout, this);
+    valueViews->chainBefore(descriptEdit);
     chainNameAfterButtons();
 
     QSettings settings;
@@ -69,6 +72,7 @@ void uEditor::setUpNewMode(const Eve *window)
     // Only names a shell accepts can be typed: the name ends up in `export NAME=...`.
     validator = new QRegExpValidator(QRegExp(variableNamePattern()), this);
     variableEdit->setValidator(validator);
+    connect(variableEdit, &QLineEdit::textChanged, valueViews, &ValueViews::setVariableName);
 
     connectChanges();
 }
@@ -93,21 +97,33 @@ void uEditor::setUpEditMode(const Eve *window)
                                  : QString();
     };
     const QString name = cell(Column::Variable);
-    const QString value = cell(Column::Value);
+    // The definition as its file writes it, where it can be edited as text.
+    const QString value = current.isValid()
+        ? current.sibling(current.row(), Column::Value).data(Qt::EditRole).toString()
+        : QString();
     const QString description = cell(Column::Description);
     const QString scope = cell(Column::Scope);
     const QString vip = cell(Column::Vip);
 
     variableEdit->setText(name);
     valueEdit->setPlainText(value);
+    valueViews->setVariableName(name);
+    if (current.isValid()) {
+        const auto role = [&current](int role) {
+            return current.sibling(current.row(), Column::Value).data(role).toString();
+        };
+        valueViews->showDefinition(role(EveModel::SessionValueRole),
+            role(EveModel::WrittenWordRole), role(EveModel::WrittenNoteRole));
+        valueViews->firstControl()->setFocus(Qt::OtherFocusReason);
+    }
     descriptEdit->setPlainText(description);
     checkBox->setChecked(scope == Scope::global());
     if (vip == vipTrue()) {
         vipCheck->setCheckState(Qt::Checked);
-        valueEdit->setEnabled(false);
+        valueViews->setLocked(true);
     } else {
         vipCheck->setCheckState(Qt::Unchecked);
-        valueEdit->setEnabled(true);
+        valueViews->setLocked(false);
     }
 
     // After the filling, so that only the user's changes enable OK.
@@ -168,5 +184,5 @@ void uEditor::anyTextChanged()
 
 void uEditor::on_vipCheck_stateChanged(int state)
 {
-    valueEdit->setEnabled(state == Qt::Unchecked);
+    valueViews->setLocked(state != Qt::Unchecked);
 }

@@ -6,6 +6,7 @@
 
 class Eve;
 class QRegExpValidator;
+class ValueViews;
 
 // Collects the name, value, description, critical flag and scope of a new variable, or
 // of the variable in the window's current row. It changes nothing itself: the window
@@ -18,6 +19,10 @@ public:
 
     uEditor(Eve *parent, Mode mode);
     ~uEditor() override;
+
+    // Around the value field: the value in this session, the list view of the value, and
+    // the file's word where it cannot be edited as text.
+    ValueViews *valueViews;
 
 private slots:
     bool eventFilter(QObject *object, QEvent *event) override;

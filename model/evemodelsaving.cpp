@@ -27,9 +27,14 @@ SavePlanner EveModel::planner() const
         if (row.at(Column::Modified).isEmpty())
             continue;
         const QString origin = row.at(Column::Origin);
-        changes.append({row.at(Column::Variable), row.at(Column::Value),
+        PendingChange change {row.at(Column::Variable), row.at(Column::Value),
             origin == systemMarker() ? QString() : origin,
-            row.at(Column::Scope) == Scope::global()});
+            row.at(Column::Scope) == Scope::global()};
+        // Only the description or the flag changed: a definition in a file stays as it is
+        // written, references and all, and none is added.
+        change.valueChanged = !keptValues.contains(change.name);
+        change.asWritten = editedValues.value(change.name).fromText;
+        changes.append(change);
     }
     QVector<PendingRemoval> removals;
     for (const VariableRow &row : qAsConst(*deletedRows)) {
@@ -69,11 +74,16 @@ bool EveModel::saveChanges()
         }
     });
 
+    // The files may hold other definitions now.
+    writtenFiles.clear();
     if (save.stopped())
         return false;
     for (int change = 0; change < pendingRows.size(); ++change) {
-        if (!save.refused().contains(change))
-            (*rows)[pendingRows.at(change)][Column::Modified] = QString();
+        if (!save.refused().contains(change)) {
+            VariableRow &row = (*rows)[pendingRows.at(change)];
+            row[Column::Modified] = QString();
+            keptValues.remove(row.at(Column::Variable));
+        }
     }
     deletedRows->clear();
     return saveReport.success;

@@ -324,15 +324,15 @@ void TestUEditor::sizeKeptOnEveryClose()
     {
         const auto editor = openEditor(uEditor::Mode::New);
         QCOMPARE(editor->size(), QSize(400, 400));
-        editor->resize(523, 311);
+        editor->resize(523, 351);
         QTest::keyClick(editor.get(), Qt::Key_Escape);
         QVERIFY(!editor->isVisible());
     }
-    QCOMPARE(QSettings().value("uEditor/size"_s).toSize(), QSize(523, 311));
+    QCOMPARE(QSettings().value("uEditor/size"_s).toSize(), QSize(523, 351));
 
     // The other mode opens with it too.
     const auto editor = openEditor(uEditor::Mode::Edit, 1);
-    QCOMPARE(editor->size(), QSize(523, 311));
+    QCOMPARE(editor->size(), QSize(523, 351));
 }
 
 VUTRA_TEST_MAIN(TestUEditor)

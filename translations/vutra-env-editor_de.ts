@@ -453,6 +453,14 @@
         <source>Warning!</source>
         <translation>Warnung!</translation>
     </message>
+    <message>
+        <source>As written</source>
+        <translation>Wie geschrieben</translation>
+    </message>
+    <message>
+        <source>%1, line %2</source>
+        <translation>%1, Zeile %2</translation>
+    </message>
 </context>
 <context>
     <name>InstanceLock</name>
@@ -797,6 +805,33 @@
     <message>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ValueViews</name>
+    <message>
+        <source>Re&amp;place...</source>
+        <translation>Er&amp;setzen...</translation>
+    </message>
+    <message>
+        <source>Edit as a &amp;list</source>
+        <translation>Als &amp;Liste bearbeiten</translation>
+    </message>
+    <message>
+        <source>Value as written</source>
+        <translation>Wert, wie er geschrieben steht</translation>
+    </message>
+    <message>
+        <source>Replace the value as a whole, starting from its value in this session</source>
+        <translation>Den Wert als Ganzes ersetzen, ausgehend von seinem Wert in dieser Sitzung</translation>
+    </message>
+    <message>
+        <source>Replace the value as a whole to change it.</source>
+        <translation>Um ihn zu ändern, ersetzen Sie den Wert als Ganzes.</translation>
+    </message>
+    <message>
+        <source>In this session: %1</source>
+        <translation>In dieser Sitzung: %1</translation>
     </message>
 </context>
 <context>
