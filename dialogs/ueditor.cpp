@@ -1,23 +1,17 @@
 #include "dialogs/ueditor.h"
 
-#include "app/eve.h"
 #include "dialogs/valueviews.h"
 #include "model/evemodel.h"
+#include "model/settingskeys.h"
 #include "profiles/variablename.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QRegExpValidator>
+#include <QRegularExpressionValidator>
 #include <QSettings>
 
-namespace {
-
-const QString settingsGroup = QStringLiteral("uEditor");
-const QString sizeKey = QStringLiteral("size");
-
-} // namespace
-
-uEditor::uEditor(Eve *parent, Mode mode) : QDialog(parent), isNew(mode == Mode::New)
+uEditor::uEditor(QWidget *parent, Mode mode, bool isRoot, const VariableRow &row)
+    : QDialog(parent), isNew(mode == Mode::New)
 {
     setupUi(this);
     valueViews = new ValueViews(valueEdit, formLayout, this);
@@ -25,40 +19,38 @@ uEditor::uEditor(Eve *parent, Mode mode) : QDialog(parent), isNew(mode == Mode::
     chainNameAfterButtons();
 
     QSettings settings;
-    settings.beginGroup(settingsGroup);
-    resize(settings.value(sizeKey, QSize(400, 400)).toSize());
+    settings.beginGroup(SettingsKeys::uEditorGroup());
+    resize(settings.value(SettingsKeys::size(), QSize(400, 400)).toSize());
     settings.endGroup();
 
     setWindowIconText(tr("korimel"));
 
     if (isNew)
-        setUpNewMode(parent);
+        setUpNewMode(isRoot);
     else
-        setUpEditMode(parent);
+        setUpEditMode(isRoot, row);
 }
 
 uEditor::~uEditor()
 {
     // Kept on every close, accepted or not, so the next editor opens the same size.
     QSettings settings;
-    settings.beginGroup(settingsGroup);
-    settings.setValue(sizeKey, size());
+    settings.beginGroup(SettingsKeys::uEditorGroup());
+    settings.setValue(SettingsKeys::size(), size());
     settings.endGroup();
 }
 
-void uEditor::setUpNewMode(const Eve *window)
+void uEditor::setUpNewMode(bool isRoot)
 {
     setWindowTitle(tr("Create new variable"));
 
     valueEdit->installEventFilter(this);
     valueEdit->setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(valueEdit);
-    variableEdit->installEventFilter(this);
     okButton()->setEnabled(false);
     buttonBox->button(QDialogButtonBox::Cancel)->setFocus(Qt::OtherFocusReason);
     variableEdit->selectAll();
-    descriptEdit->installEventFilter(this);
-    if (window->model->isRoot)
+    if (isRoot)
         checkBox->setEnabled(true);
     variableEdit->setEnabled(true);
 
@@ -70,14 +62,14 @@ void uEditor::setUpNewMode(const Eve *window)
     checkBox->setChecked(false);
 
     // Only names a shell accepts can be typed: the name ends up in `export NAME=...`.
-    validator = new QRegExpValidator(QRegExp(variableNamePattern()), this);
-    variableEdit->setValidator(validator);
+    variableEdit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(variableNamePattern()), this));
     connect(variableEdit, &QLineEdit::textChanged, valueViews, &ValueViews::setVariableName);
 
     connectChanges();
 }
 
-void uEditor::setUpEditMode(const Eve *window)
+void uEditor::setUpEditMode(bool isRoot, const VariableRow &row)
 {
     setWindowTitle(tr("Edit variable"));
 
@@ -86,36 +78,21 @@ void uEditor::setUpEditMode(const Eve *window)
     valueEdit->setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(valueEdit);
     valueEdit->setFocus(Qt::OtherFocusReason);
-    if (window->model->isRoot)
+    if (isRoot)
         checkBox->setEnabled(true);
 
-    // Without a current row the fields stay empty; the window does not open the
-    // editor then.
-    const QModelIndex current = window->tableView->selectionModel()->currentIndex();
-    const auto cell = [&current](int column) {
-        return current.isValid() ? current.sibling(current.row(), column).data().toString()
-                                 : QString();
-    };
-    const QString name = cell(Column::Variable);
-    // The definition as its file writes it, where it can be edited as text.
-    const QString value = current.isValid()
-        ? current.sibling(current.row(), Column::Value).data(Qt::EditRole).toString()
-        : QString();
-    const QString description = cell(Column::Description);
-    const QString scope = cell(Column::Scope);
-    const QString vip = cell(Column::Vip);
+    // Without a row the fields stay empty; the window does not open the editor then.
+    const QString name = row.value(Column::Variable);
+    const QString value = row.value(Column::Value);
+    const QString description = row.value(Column::Description);
+    const QString scope = row.value(Column::Scope);
+    const QString vip = row.value(Column::Vip);
+    if (!row.isEmpty() && row.value(Column::Origin) != EveModel::systemMarker())
+        origin = row.value(Column::Origin);
 
     variableEdit->setText(name);
     valueEdit->setPlainText(value);
     valueViews->setVariableName(name);
-    if (current.isValid()) {
-        const auto role = [&current](int role) {
-            return current.sibling(current.row(), Column::Value).data(role).toString();
-        };
-        valueViews->showDefinition(role(EveModel::SessionValueRole),
-            role(EveModel::WrittenWordRole), role(EveModel::WrittenNoteRole));
-        valueViews->firstControl()->setFocus(Qt::OtherFocusReason);
-    }
     descriptEdit->setPlainText(description);
     checkBox->setChecked(scope == Scope::global());
     if (vip == vipTrue()) {
@@ -128,6 +105,19 @@ void uEditor::setUpEditMode(const Eve *window)
 
     // After the filling, so that only the user's changes enable OK.
     connectChanges();
+}
+
+void uEditor::showDefinition(const QString &text, const QString &sessionValue,
+    const QString &writtenWord, const QString &writtenNote)
+{
+    {
+        // Filled in, not typed: OK stays as it was.
+        const QSignalBlocker blocker(valueEdit);
+        valueEdit->setPlainText(text);
+    }
+    valueViews->showDefinition(sessionValue, writtenWord, writtenNote);
+    valueViews->firstControl()->setFocus(Qt::OtherFocusReason);
+    updateReach();
 }
 
 void uEditor::chainNameAfterButtons()
@@ -152,6 +142,37 @@ void uEditor::connectChanges()
     connect(valueEdit, &QPlainTextEdit::textChanged, this, &uEditor::anyTextChanged);
     connect(descriptEdit, &QPlainTextEdit::textChanged, this, &uEditor::anyTextChanged);
     connect(vipCheck, &QCheckBox::stateChanged, this, &uEditor::anyTextChanged);
+    connect(variableEdit, &QLineEdit::textChanged, this, &uEditor::updateReach);
+    connect(checkBox, &QCheckBox::toggled, this, &uEditor::updateReach);
+    updateReach();
+}
+
+void uEditor::showReach(
+    std::function<ReachText::Verdicts(const PendingChange &)> reach, const QString &homeDirectory)
+{
+    reachOf = std::move(reach);
+    home = homeDirectory;
+    updateReach();
+}
+
+void uEditor::updateReach()
+{
+    const QString name = variableEdit->text();
+    if (!reachOf || !isValidVariableName(name)) {
+        reachLabel->clear();
+        reachLabel->hide();
+        return;
+    }
+    PendingChange change;
+    change.name = name;
+    change.value = valueEdit->toPlainText();
+    change.origin = origin;
+    change.global = checkBox->isChecked();
+    const ReachText::Verdicts verdicts = reachOf(change);
+    reachLabel->setText(ReachText::summary(verdicts, home));
+    // Screen readers get words, not marks.
+    reachLabel->setAccessibleName(ReachText::spoken(verdicts, home));
+    reachLabel->setVisible(!verdicts.isEmpty());
 }
 
 QPushButton *uEditor::okButton() const

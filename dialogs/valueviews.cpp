@@ -99,6 +99,7 @@ void ValueViews::showDefinition(
     const QString &value, const QString &writtenWord, const QString &note)
 {
     sessionValue = value;
+    listEditor->setText(valueEdit->toPlainText());
     if (!note.isEmpty()) {
         // The word is shown as it stands; the text field, with the value in this session,
         // comes only when the user replaces the word.

@@ -29,7 +29,7 @@ public:
     void setVariableName(const QString &name);
     // The variable's value in this session, and the word the Origin file writes for it
     // with the reason why it cannot be edited as text (both empty when it can). Call
-    // after the text field holds the text to edit.
+    // after the text field was given the text to edit.
     void showDefinition(
         const QString &sessionValue, const QString &writtenWord, const QString &writtenNote);
     // A locked (critical) value can be read and its list browsed, not changed.

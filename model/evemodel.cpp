@@ -1,5 +1,6 @@
 #include "model/evemodel.h"
 
+#include "model/settingskeys.h"
 #include "profiles/systempaths.h"
 #include "profiles/targetfiles.h"
 
@@ -20,12 +21,12 @@ EveModel::EveModel(QObject *parent)
 
     {
         QSettings settings;
-        settings.beginGroup(QStringLiteral("configFiles"));
-        systemFiles = settings.value(QStringLiteral("system")).toStringList();
-        if (shellType == Shell::Bash)
-            userFiles = settings.value(QStringLiteral("bash")).toStringList();
-        else if (shellType == Shell::CshFamily)
-            userFiles = settings.value(QStringLiteral("tcsh")).toStringList();
+        settings.beginGroup(SettingsKeys::configFilesGroup());
+        systemFiles = settings.value(SettingsKeys::systemFiles()).toStringList();
+        // Other shells have no stored list: theirs starts from the default file alone.
+        const QString userKey = SettingsKeys::userFiles(shellType);
+        if (!userKey.isEmpty())
+            userFiles = settings.value(userKey).toStringList();
         settings.endGroup();
     }
 
@@ -165,6 +166,13 @@ QString EveModel::toolTip(const VariableRow &row) const
         // Environment text is shown as it is, never interpreted as mark-up.
         tip += QStringLiteral("<tr><td><b>%1</b>: %2</td></tr>")
                    .arg(lines.at(i).first.toHtmlEscaped(), text.toHtmlEscaped());
+    }
+    // A change not saved yet: where it will apply once it is.
+    if (!row.at(Column::Modified).isEmpty() && !row.at(Column::Variable).isEmpty()) {
+        const ReachText::Verdicts verdicts = reachOf(pendingChangeOf(row));
+        if (!verdicts.isEmpty())
+            tip += QStringLiteral("<tr><td>%1</td></tr>")
+                       .arg(ReachText::summary(verdicts, home).toHtmlEscaped());
     }
     tip += QLatin1String("</table>");
     return tip;

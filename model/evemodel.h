@@ -2,6 +2,7 @@
 
 #include "model/variablerow.h"
 #include "profiles/fileeditor.h"
+#include "profiles/reachtext.h"
 #include "profiles/saveplanner.h"
 #include "profiles/usershell.h"
 
@@ -65,6 +66,11 @@ public:
     const SaveReport &lastSaveReport() const { return saveReport; }
     // What saveChanges() would do now, with nothing written.
     SaveReport plannedSave() const;
+    // Where the definition that a save would write for `change` applies: new
+    // terminals, login shells and the desktop session, predicted from the files.
+    ReachText::Verdicts reachOf(const PendingChange &change) const;
+    // The change a save makes of a pending row.
+    static PendingChange pendingChangeOf(const VariableRow &row);
 
     // Asked before the name or value of a critical variable changes in the table; true
     // lets the change happen. Without one, such changes are refused.

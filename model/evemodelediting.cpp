@@ -105,16 +105,18 @@ bool EveModel::updateVariable(const QModelIndex &index, const QString &name, con
     return true;
 }
 
-bool EveModel::removeRows(int row, int, const QModelIndex &)
+bool EveModel::removeRows(int row, int count, const QModelIndex &parent)
 {
-    if (row < 0 || row >= rows->size())
+    if (parent.isValid() || row < 0 || count < 1 || count > rows->size() - row)
         return false;
 
-    beginRemoveRows(QModelIndex(), row, row);
-    // A variable from a start-up file has to be blanked out of it by the next save.
-    if (rows->at(row).at(Column::Origin) != systemMarker())
-        deletedRows->append(rows->at(row));
-    rows->removeAt(row);
+    beginRemoveRows(QModelIndex(), row, row + count - 1);
+    for (int i = row; i < row + count; ++i) {
+        // A variable from a start-up file has to be blanked out of it by the next save.
+        if (rows->at(i).at(Column::Origin) != systemMarker())
+            deletedRows->append(rows->at(i));
+    }
+    rows->erase(rows->begin() + row, rows->begin() + row + count);
     endRemoveRows();
 
     // Announced as a pair, so that views and selections keep their persistent indexes.

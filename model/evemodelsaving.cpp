@@ -1,5 +1,7 @@
 #include "model/evemodel.h"
 
+#include "model/settingskeys.h"
+
 #include <QSettings>
 
 // Saving changes: the planner in profiles/ edits the start-up files; the model hands it
@@ -26,10 +28,7 @@ SavePlanner EveModel::planner() const
     for (const VariableRow &row : qAsConst(*rows)) {
         if (row.at(Column::Modified).isEmpty())
             continue;
-        const QString origin = row.at(Column::Origin);
-        PendingChange change {row.at(Column::Variable), row.at(Column::Value),
-            origin == systemMarker() ? QString() : origin,
-            row.at(Column::Scope) == Scope::global()};
+        PendingChange change = pendingChangeOf(row);
         // Only the description or the flag changed: a definition in a file stays as it is
         // written, references and all, and none is added.
         change.valueChanged = !keptValues.contains(change.name);
@@ -67,10 +66,9 @@ bool EveModel::saveChanges()
         settings.setFallbacksEnabled(false);
         for (const int change : changes) {
             const VariableRow &row = rows->at(pendingRows.at(change));
-            const QString group
-                = QStringLiteral("variables/") + row.at(Column::Variable) + QLatin1Char('/');
-            store(settings, group + QLatin1String("description"), row.at(Column::Description));
-            store(settings, group + QLatin1String("vip"), row.at(Column::Vip));
+            const QString &name = row.at(Column::Variable);
+            store(settings, SettingsKeys::description(name), row.at(Column::Description));
+            store(settings, SettingsKeys::vip(name), row.at(Column::Vip));
         }
     });
 

@@ -16,8 +16,8 @@ namespace {
 std::unique_ptr<QTemporaryDir> sessionDir;
 QStringList written;
 
-const char *const keptVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR",
-    "VUTRA_SYSTEM_ROOT", "QT_QPA_PLATFORM", "LANG", "LC_ALL"};
+const char *const keptVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME",
+    "XDG_RUNTIME_DIR", "VUTRA_SYSTEM_ROOT", "QT_QPA_PLATFORM", "LANG", "LC_ALL"};
 
 void emptyDirectory(const QString &path)
 {
@@ -35,13 +35,14 @@ void isolateProcess()
     if (!sessionDir->isValid())
         qFatal("cannot create a temporary session directory");
     const QString base = sessionDir->path();
-    for (const char *sub : {"home", "config", "cache", "runtime", "root/etc", "root/tmp"})
+    for (const char *sub : {"home", "config", "cache", "data", "runtime", "root/etc", "root/tmp"})
         QDir().mkpath(base + QLatin1Char('/') + QLatin1String(sub));
     QFile::setPermissions(base + QStringLiteral("/runtime"),
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("HOME", QFile::encodeName(base + QStringLiteral("/home")));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(base + QStringLiteral("/config")));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(base + QStringLiteral("/cache")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(base + QStringLiteral("/data")));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(base + QStringLiteral("/runtime")));
     qputenv("VUTRA_SYSTEM_ROOT", QFile::encodeName(base + QStringLiteral("/root")));
     qputenv("LOGNAME", "tester");
@@ -76,6 +77,9 @@ void resetSession()
     emptyDirectory(home());
     emptyDirectory(systemRoot() + QStringLiteral("/etc"));
     emptyDirectory(systemRoot() + QStringLiteral("/tmp"));
+    // The backups of saves: the user's, and root's own under the system root.
+    emptyDirectory(sessionDir->path() + QStringLiteral("/data"));
+    QDir(systemRoot() + QStringLiteral("/root")).removeRecursively();
     qputenv("HOME", QFile::encodeName(home()));
     qputenv("LOGNAME", "tester");
     qputenv("SHELL", "/bin/bash");

@@ -100,11 +100,12 @@ QWidget *TestAccessibility::open(Window which)
     case Window::Main:
         return window.get();
     case Window::EditorNew:
-        dialog = std::make_unique<uEditor>(window.get(), uEditor::Mode::New);
+        dialog = std::make_unique<uEditor>(window.get(), uEditor::Mode::New, model->isRoot);
         break;
     case Window::EditorEdit:
         window->tableView->selectRow(0);
-        dialog = std::make_unique<uEditor>(window.get(), uEditor::Mode::Edit);
+        dialog = std::make_unique<uEditor>(
+            window.get(), uEditor::Mode::Edit, model->isRoot, model->rows->at(0));
         break;
     case Window::PreferencesUser:
     case Window::PreferencesRoot:
@@ -157,7 +158,7 @@ void TestAccessibility::controlsHaveNames()
 
 void TestAccessibility::editorLabelsNameTheirFields()
 {
-    uEditor editor(window.get(), uEditor::Mode::New);
+    uEditor editor(window.get(), uEditor::Mode::New, false);
     const QList<QPair<QLabel *, QWidget *>> pairs = {{editor.label, editor.variableEdit},
         {editor.label_2, editor.valueEdit}, {editor.descript_label, editor.descriptEdit}};
     for (const auto &pair : pairs) {

@@ -8,7 +8,6 @@
 #include "profiles/definitiontext.h"
 
 #include "shelloracle.h"
-#include "testhelpers.h"
 #include "testsupport.h"
 
 #include <QApplication>

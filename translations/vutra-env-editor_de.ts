@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>BackupStore</name>
+    <message>
+        <source>%1 is not a directory.</source>
+        <translation>%1 ist kein Verzeichnis.</translation>
+    </message>
+    <message>
+        <source>%1 belongs to another user.</source>
+        <translation>%1 gehört einem anderen Benutzer.</translation>
+    </message>
+    <message>
+        <source>The kept version %1 is damaged or gone.</source>
+        <translation>Die aufbewahrte Version %1 ist beschädigt oder fehlt.</translation>
+    </message>
+</context>
+<context>
     <name>DefinitionText</name>
     <message>
         <source>The file holds this value in bytes that are not UTF-8 text.</source>
@@ -117,6 +132,14 @@
 %1 ?</source>
         <translation>Möchten Sie die SYSTEM-Variable aus der Datei 
 %1 wirklich löschen?</translation>
+    </message>
+    <message>
+        <source>Check Where It Applies</source>
+        <translation>Prüfen, wo es gilt</translation>
+    </message>
+    <message>
+        <source>There are no changed or saved variables to check.</source>
+        <translation>Es gibt keine geänderten oder gespeicherten Variablen zu prüfen.</translation>
     </message>
 </context>
 <context>
@@ -461,6 +484,26 @@
         <source>%1, line %2</source>
         <translation>%1, Zeile %2</translation>
     </message>
+    <message>
+        <source>Couldn&apos;t save file %1: after this change %2 could no longer read it (line %3). The file was left as it was.</source>
+        <translation>Die Datei %1 kann nicht gespeichert werden: Nach dieser Änderung könnte %2 sie nicht mehr lesen (Zeile %3). Die Datei wurde nicht verändert.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save file %1: after this change %2 could no longer read it. The file was left as it was.</source>
+        <translation>Die Datei %1 kann nicht gespeichert werden: Nach dieser Änderung könnte %2 sie nicht mehr lesen. Die Datei wurde nicht verändert.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save file %1: the change would also alter line %2, which is not a definition of the variables being saved. The file was left as it was.</source>
+        <translation>Die Datei %1 kann nicht gespeichert werden: Die Änderung würde auch Zeile %2 verändern, die keine Definition der zu speichernden Variablen ist. Die Datei wurde nicht verändert.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save file %1: the change would also alter a command that is not a definition of the variables being saved. The file was left as it was.</source>
+        <translation>Die Datei %1 kann nicht gespeichert werden: Die Änderung würde auch einen Befehl verändern, der keine Definition der zu speichernden Variablen ist. Die Datei wurde nicht verändert.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save file %1: the change could not be checked with %2. The file was left as it was.</source>
+        <translation>Die Datei %1 kann nicht gespeichert werden: Die Änderung konnte nicht mit %2 geprüft werden. Die Datei wurde nicht verändert.</translation>
+    </message>
 </context>
 <context>
     <name>InstanceLock</name>
@@ -546,6 +589,14 @@
     <message>
         <source>Edit...</source>
         <translation>Bearbeiten...</translation>
+    </message>
+    <message>
+        <source>Check Where It Applies...</source>
+        <translation>Prüfen, wo es gilt...</translation>
+    </message>
+    <message>
+        <source>Runs your start-up files as a new terminal and a login do, and shows what they really see of the changed variables</source>
+        <translation>Führt Ihre Startdateien so aus, wie es ein neues Terminal und eine Anmeldung tun, und zeigt, was diese von den geänderten Variablen wirklich sehen</translation>
     </message>
 </context>
 <context>
@@ -678,6 +729,77 @@
     <message>
         <source>That copy is process %1; end it to start afresh.</source>
         <translation>Diese Instanz ist der Prozess %1; beenden Sie ihn, um neu zu starten.</translation>
+    </message>
+</context>
+<context>
+    <name>ReachCheckDialog</name>
+    <message>
+        <source>Where It Applies</source>
+        <translation>Wo es gilt</translation>
+    </message>
+    <message>
+        <source>Variable</source>
+        <translation>Variable</translation>
+    </message>
+    <message>
+        <source>Where</source>
+        <translation>Wo</translation>
+    </message>
+    <message>
+        <source>Predicted after saving</source>
+        <translation>Vorhersage nach dem Speichern</translation>
+    </message>
+    <message>
+        <source>Seen now</source>
+        <translation>Jetzt gesehen</translation>
+    </message>
+    <message>
+        <source>Where the variables apply</source>
+        <translation>Wo die Variablen gelten</translation>
+    </message>
+    <message>
+        <source>checking...</source>
+        <translation>wird geprüft...</translation>
+    </message>
+    <message>
+        <source>Running your start-up files...</source>
+        <translation>Ihre Startdateien werden ausgeführt...</translation>
+    </message>
+    <message>
+        <source>These names cannot be checked.</source>
+        <translation>Diese Namen können nicht geprüft werden.</translation>
+    </message>
+    <message>
+        <source>Done. The desktop session cannot be checked this way.</source>
+        <translation>Fertig. Die Desktop-Sitzung lässt sich so nicht prüfen.</translation>
+    </message>
+    <message>
+        <source>yes: %1</source>
+        <translation>ja: %1</translation>
+    </message>
+    <message>
+        <source>no: not set</source>
+        <translation>nein: nicht gesetzt</translation>
+    </message>
+    <message>
+        <source>no answer: the shell ended early</source>
+        <translation>keine Antwort: die Shell endete vorzeitig</translation>
+    </message>
+    <message>
+        <source>no answer in time</source>
+        <translation>keine Antwort in der Zeit</translation>
+    </message>
+    <message>
+        <source>the shell could not be started</source>
+        <translation>die Shell konnte nicht gestartet werden</translation>
+    </message>
+    <message>
+        <source>not checked</source>
+        <translation>nicht geprüft</translation>
+    </message>
+    <message>
+        <source>Your start-up files are run here as a new terminal and a login run them; unsaved changes are not in them yet.</source>
+        <translation>Ihre Startdateien werden hier so ausgeführt, wie ein neues Terminal und eine Anmeldung sie ausführen; ungespeicherte Änderungen stehen noch nicht darin.</translation>
     </message>
 </context>
 <context>
