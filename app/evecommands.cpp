@@ -150,6 +150,12 @@ void Eve::showEditDialog()
         return;
 
     uEditor editor(this, uEditor::Mode::Edit, model->isRoot, model->rows->at(shown.row()));
+    // The value as its file writes it, where that can be edited as text.
+    const QModelIndex cell = shown.sibling(shown.row(), Column::Value);
+    editor.showDefinition(cell.data(Qt::EditRole).toString(),
+        cell.data(EveModel::SessionValueRole).toString(),
+        cell.data(EveModel::WrittenWordRole).toString(),
+        cell.data(EveModel::WrittenNoteRole).toString());
     showReachIn(editor);
     if (editor.exec() != QDialog::Accepted)
         return;

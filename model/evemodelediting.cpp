@@ -35,6 +35,10 @@ bool EveModel::setData(const QModelIndex &index, const QVariant &value, int role
 
     if (column == Column::Variable && !isValidVariableName(text))
         return false;
+    // Committing the text an edit starts from changes nothing, and must not mark the row:
+    // saved, the definition would lose what the text keeps ($HOME, $PATH).
+    if (column == Column::Value && text == editText(rows->at(index.row())))
+        return true;
 
     if ((column == Column::Variable || column == Column::Value)
         && !rows->at(index.row()).at(Column::Vip).isEmpty()
@@ -42,6 +46,12 @@ bool EveModel::setData(const QModelIndex &index, const QVariant &value, int role
         return false;
 
     VariableRow &row = (*rows)[index.row()];
+    if (column == Column::Value)
+        noteValueEdit(row, text);
+    else if (column == Column::Variable && text != row.at(column))
+        noteRename(row, text);
+    else
+        noteValueKept(row);
     markModified(row, row.at(column));
     row[column] = text;
     emit dataChanged(index, index);
@@ -75,9 +85,17 @@ bool EveModel::updateVariable(const QModelIndex &index, const QString &name, con
         return false;
 
     VariableRow &row = (*rows)[index.row()];
+    // The editor shows the definition as text; given back unchanged, the value stays
+    // what the session has.
+    const bool valueChanged = noteValueEdit(row, value);
+    if (!valueChanged)
+        noteValueKept(row);
     markModified(row, row.at(Column::Value));
+    if (valueChanged)
+        row[Column::Value] = value;
+    if (name != row.at(Column::Variable))
+        noteRename(row, name);
     row[Column::Variable] = name;
-    row[Column::Value] = value;
     row[Column::Description] = description;
     row[Column::Scope] = scope;
     row[Column::Vip] = vip;

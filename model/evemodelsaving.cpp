@@ -44,7 +44,12 @@ SavePlanner EveModel::planner() const
     for (const VariableRow &row : qAsConst(*rows)) {
         if (row.at(Column::Modified).isEmpty())
             continue;
-        changes.append(pendingChangeOf(row));
+        PendingChange change = pendingChangeOf(row);
+        // Only the description or the flag changed: a definition in a file stays as it is
+        // written, references and all, and none is added.
+        change.valueChanged = !keptValues.contains(change.name);
+        change.asWritten = editedValues.value(change.name).fromText;
+        changes.append(change);
     }
     QVector<PendingRemoval> removals;
     for (const VariableRow &row : qAsConst(*deletedRows)) {
@@ -85,11 +90,16 @@ bool EveModel::saveChanges()
         }
     });
 
+    // The files may hold other definitions now.
+    writtenFiles.clear();
     if (save.stopped())
         return false;
     for (int change = 0; change < pendingRows.size(); ++change) {
-        if (!save.refused().contains(change))
-            (*rows)[pendingRows.at(change)][Column::Modified] = QString();
+        if (!save.refused().contains(change)) {
+            VariableRow &row = (*rows)[pendingRows.at(change)];
+            row[Column::Modified] = QString();
+            keptValues.remove(row.at(Column::Variable));
+        }
     }
     deletedRows->clear();
     return saveReport.success;

@@ -1,5 +1,6 @@
 #include "profiles/saveplanner.h"
 
+#include "profiles/definitiontext.h"
 #include "profiles/fileeditor.h"
 #include "profiles/quoting.h"
 #include "profiles/safefile.h"
@@ -152,9 +153,16 @@ void SavePlanner::Plan::make(const QVector<PendingChange> &changes,
             continue;
         }
         settingsChanges << i;
+        if (!change.valueChanged)
+            continue;
 
-        const QString value = ShellFile::quoted(change.value);
-        const ShellFile::ValueProblem problem = ShellFile::problemWith(value);
+        QString value = change.asWritten ? DefinitionText::toWord(change.value)
+                                         : ShellFile::quoted(change.value);
+        ShellFile::ValueProblem problem = ShellFile::problemWith(value);
+        if (change.asWritten && !DefinitionText::isComplete(change.value))
+            problem = change.value.trimmed().contains(QLatin1Char('\n'))
+                ? ShellFile::ValueProblem::LineBreak
+                : ShellFile::ValueProblem::IncompleteWord;
         if (problem != ShellFile::ValueProblem::None) {
             refused.insert(i);
             changeWarnings << refusal(name, problem);
@@ -172,6 +180,16 @@ void SavePlanner::Plan::make(const QVector<PendingChange> &changes,
                                   .arg(fallback, name);
             stopped = true;
             return;
+        }
+        if (change.asWritten && file == open(change.origin)) {
+            // In the file it was edited from, the word keeps the definition's quoting; the
+            // same word as there leaves the definition, and the file, as they are.
+            const ShellFile::FileEditor::Written written = file->editor->lastAssignment(name);
+            if (written.count == 1) {
+                value = DefinitionText::toWord(change.value, written.word);
+                if (value.toUtf8() == written.word)
+                    continue;
+            }
         }
         file->editor->rewrite(name, value);
         if (!file->written.contains(name)) {

@@ -18,6 +18,13 @@ struct PendingChange
     QString value; // as the user typed it; quoted when it is written
     QString origin; // the start-up file that defines it; empty when none does
     bool global = false; // the "global" scope: a root user's variable for everyone
+    // The value is text edited from the definition as the origin writes it (see
+    // DefinitionText): written keeping its references, and left alone where it comes
+    // to the word the origin already holds.
+    bool asWritten = false;
+    // False when only the description or the critical flag changed: the start-up file
+    // keeps its definition as it stands.
+    bool valueChanged = true;
 };
 
 // One variable that a save takes out of the start-up file that defines it.

@@ -189,14 +189,14 @@ void TestAccessibility::tabOrder_data()
     // Disabled controls are passed over: OK before the first change, the name of an
     // existing variable, the scope for a user other than root, Up on the first entry.
     QTest::newRow("editor, new") << Window::EditorNew << QStringLiteral("valueEdit")
-                                 << QStringList {QStringLiteral("descriptEdit"),
-                                        QStringLiteral("vipCheck"), QStringLiteral("Cancel"),
-                                        QStringLiteral("variableEdit"),
+                                 << QStringList {QStringLiteral("listCheck"),
+                                        QStringLiteral("descriptEdit"), QStringLiteral("vipCheck"),
+                                        QStringLiteral("Cancel"), QStringLiteral("variableEdit"),
                                         QStringLiteral("valueEdit")};
     QTest::newRow("editor, edit") << Window::EditorEdit << QStringLiteral("valueEdit")
-                                  << QStringList {QStringLiteral("descriptEdit"),
-                                         QStringLiteral("vipCheck"), QStringLiteral("Cancel"),
-                                         QStringLiteral("valueEdit")};
+                                  << QStringList {QStringLiteral("listCheck"),
+                                         QStringLiteral("descriptEdit"), QStringLiteral("vipCheck"),
+                                         QStringLiteral("Cancel"), QStringLiteral("valueEdit")};
     // The dialog itself takes the focus too (Return and Escape go to it). Entering a list
     // makes its first entry current, which enables Down and Remove.
     QTest::newRow("preferences, root")
@@ -257,7 +257,8 @@ void TestAccessibility::editorFromKeyboard_data()
     // Return outside the text fields presses the default button, OK.
     QTest::newRow("edit") << Window::EditorEdit
                           << QStringList {QStringLiteral("<Tab>"), QStringLiteral("<Tab>"),
-                                 QStringLiteral("<Space>"), QStringLiteral("<Return>")}
+                                 QStringLiteral("<Tab>"), QStringLiteral("<Space>"),
+                                 QStringLiteral("<Return>")}
                           << QStringLiteral("EDITOR") << QStringLiteral("vi");
 }
 

@@ -497,6 +497,14 @@
         <translation>Warnung!</translation>
     </message>
     <message>
+        <source>As written</source>
+        <translation>Wie geschrieben</translation>
+    </message>
+    <message>
+        <source>%1, line %2</source>
+        <translation>%1, Zeile %2</translation>
+    </message>
+    <message>
         <source>Couldn&apos;t save file %1: after this change %2 could no longer read it (line %3). The file was left as it was.</source>
         <translation>Die Datei %1 kann nicht gespeichert werden: Nach dieser Änderung könnte %2 sie nicht mehr lesen (Zeile %3). Die Datei wurde nicht verändert.</translation>
     </message>
@@ -1022,6 +1030,33 @@
     <message>
         <source>A restore also puts back the descriptions and critical flags of: %1</source>
         <translation>Das Wiederherstellen setzt auch die Beschreibungen und Kritisch-Markierungen zurück für: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ValueViews</name>
+    <message>
+        <source>Re&amp;place...</source>
+        <translation>Er&amp;setzen...</translation>
+    </message>
+    <message>
+        <source>Edit as a &amp;list</source>
+        <translation>Als &amp;Liste bearbeiten</translation>
+    </message>
+    <message>
+        <source>Value as written</source>
+        <translation>Wert, wie er geschrieben steht</translation>
+    </message>
+    <message>
+        <source>Replace the value as a whole, starting from its value in this session</source>
+        <translation>Den Wert als Ganzes ersetzen, ausgehend von seinem Wert in dieser Sitzung</translation>
+    </message>
+    <message>
+        <source>Replace the value as a whole to change it.</source>
+        <translation>Um ihn zu ändern, ersetzen Sie den Wert als Ganzes.</translation>
+    </message>
+    <message>
+        <source>In this session: %1</source>
+        <translation>In dieser Sitzung: %1</translation>
     </message>
 </context>
 <context>
