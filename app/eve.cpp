@@ -2,10 +2,14 @@
 
 #include "app/integration/vutraintegration.h"
 #include "model/evemodel.h"
+#include "model/settingskeys.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QIcon>
 #include <QMessageBox>
+#include <QSet>
 #include <QSettings>
 
 Eve::Eve(QWidget *parent) : QMainWindow(parent)
@@ -65,7 +69,9 @@ Eve::Eve(QWidget *parent) : QMainWindow(parent)
     connect(actionPreferences, &QAction::triggered, this, &Eve::showPreferencesDialog);
     connect(actionSave, &QAction::triggered, this, &Eve::save);
     connect(actionReset, &QAction::triggered, this, &Eve::reset);
+    connect(actionRestore, &QAction::triggered, this, &Eve::showRestoreDialog);
     connect(actionEdit, &QAction::triggered, this, &Eve::showEditDialog);
+    connect(actionCheckReach, &QAction::triggered, this, &Eve::checkWhereItApplies);
 }
 
 Eve::~Eve()
@@ -75,7 +81,17 @@ Eve::~Eve()
 
 void Eve::reportUnreadableFiles()
 {
+    // One box for each file, however often and under whatever names the lists hold
+    // it: a start must not turn into a row of identical boxes.
+    QSet<QString> reported;
     for (const QString &name : model->unreadableFiles()) {
+        const QFileInfo info(name);
+        QString file = info.canonicalFilePath();
+        if (file.isEmpty())
+            file = QDir::cleanPath(info.absoluteFilePath());
+        if (reported.contains(file))
+            continue;
+        reported.insert(file);
         QMessageBox box;
         box.setTextFormat(Qt::PlainText);
         box.setText(EveModel::tr("Couldn't open file: %1 !").arg(name));
@@ -93,18 +109,17 @@ bool Eve::confirmCriticalChange()
 
 namespace {
 
-struct ColumnWidthKey
+struct ColumnWidth
 {
     int column;
-    const char *key;
     int defaultWidth;
 };
 
-constexpr ColumnWidthKey columnWidthKeys[] = {
-    {Column::Variable, "cVariableWidth", 230},
-    {Column::Value, "cValueWidth", 200},
-    {Column::Origin, "cOriginWidth", 90},
-    {Column::Description, "cDescriptionWidth", 870},
+constexpr ColumnWidth columnWidths[] = {
+    {Column::Variable, 230},
+    {Column::Value, 200},
+    {Column::Origin, 90},
+    {Column::Description, 870},
 };
 
 } // namespace
@@ -112,14 +127,14 @@ constexpr ColumnWidthKey columnWidthKeys[] = {
 void Eve::readSettings()
 {
     QSettings settings;
-    settings.beginGroup(QStringLiteral("MainWindow"));
-    resize(settings.value(QStringLiteral("size"), QSize(935, 650)).toSize());
-    restoreState(settings.value(QStringLiteral("state")).toByteArray(), 0);
+    settings.beginGroup(SettingsKeys::mainWindowGroup());
+    resize(settings.value(SettingsKeys::size(), QSize(935, 650)).toSize());
+    restoreState(settings.value(SettingsKeys::state()).toByteArray(), 0);
     settings.endGroup();
 
-    settings.beginGroup(QStringLiteral("tableView"));
-    for (const ColumnWidthKey &c : columnWidthKeys) {
-        const int width = settings.value(QLatin1String(c.key)).toInt();
+    settings.beginGroup(SettingsKeys::tableViewGroup());
+    for (const ColumnWidth &c : columnWidths) {
+        const int width = settings.value(SettingsKeys::columnWidth(c.column)).toInt();
         tableView->setColumnWidth(c.column, width < 1 ? c.defaultWidth : width);
     }
     settings.endGroup();
@@ -128,14 +143,14 @@ void Eve::readSettings()
 void Eve::writeSettings()
 {
     QSettings settings;
-    settings.beginGroup(QStringLiteral("MainWindow"));
-    settings.setValue(QStringLiteral("size"), size());
-    settings.setValue(QStringLiteral("state"), saveState(0));
+    settings.beginGroup(SettingsKeys::mainWindowGroup());
+    settings.setValue(SettingsKeys::size(), size());
+    settings.setValue(SettingsKeys::state(), saveState(0));
     settings.endGroup();
 
-    settings.beginGroup(QStringLiteral("tableView"));
-    for (const ColumnWidthKey &c : columnWidthKeys)
-        settings.setValue(QLatin1String(c.key), tableView->columnWidth(c.column));
+    settings.beginGroup(SettingsKeys::tableViewGroup());
+    for (const ColumnWidth &c : columnWidths)
+        settings.setValue(SettingsKeys::columnWidth(c.column), tableView->columnWidth(c.column));
     settings.endGroup();
 }
 

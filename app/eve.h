@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 class EveModel;
+class uEditor;
 class QHeaderView;
 
 // The main window: the table of all variables with its commands.
@@ -15,7 +16,7 @@ public:
     explicit Eve(QWidget *parent = nullptr);
     ~Eve() override;
 
-    EveModel *model = nullptr; // owned through the QObject tree
+    EveModel *model = nullptr; // a child of the window, deleted by its destructor
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -32,8 +33,10 @@ private slots:
     void showPreferencesDialog();
     void save();
     void reset();
+    void showRestoreDialog();
     void showEditDialog();
     void showNewDialog();
+    void checkWhereItApplies();
 
 private:
     // The model reports; the window tells the user.
@@ -41,6 +44,9 @@ private:
     bool confirmCriticalChange();
     // Saves through the model and shows its warnings; false when the save failed.
     bool writeChanges();
+
+    // The editor shows where the variable it holds would apply.
+    void showReachIn(uEditor &editor) const;
 
     void readSettings();
     void writeSettings();

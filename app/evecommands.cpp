@@ -1,11 +1,13 @@
 #include "app/eve.h"
 
+#include "dialogs/reachcheckdialog.h"
 #include "dialogs/ueditor.h"
 #include "model/evemodel.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QProcessEnvironment>
 
 // The commands on the table: modified flag, row group, key filter, Add, Edit, Delete.
 
@@ -113,9 +115,17 @@ bool confirmRemoval(Eve *window)
 
 } // namespace
 
+void Eve::showReachIn(uEditor &editor) const
+{
+    const EveModel *target = model;
+    editor.showReach(
+        [target](const PendingChange &change) { return target->reachOf(change); }, model->home);
+}
+
 void Eve::showNewDialog()
 {
-    uEditor editor(this, uEditor::Mode::New);
+    uEditor editor(this, uEditor::Mode::New, model->isRoot);
+    showReachIn(editor);
     if (editor.exec() != QDialog::Accepted)
         return;
 
@@ -135,10 +145,18 @@ void Eve::showNewDialog()
 
 void Eve::showEditDialog()
 {
-    if (!tableView->selectionModel()->currentIndex().isValid())
+    const QModelIndex shown = tableView->selectionModel()->currentIndex();
+    if (!shown.isValid())
         return;
 
-    uEditor editor(this, uEditor::Mode::Edit);
+    uEditor editor(this, uEditor::Mode::Edit, model->isRoot, model->rows->at(shown.row()));
+    // The value as its file writes it, where that can be edited as text.
+    const QModelIndex cell = shown.sibling(shown.row(), Column::Value);
+    editor.showDefinition(cell.data(Qt::EditRole).toString(),
+        cell.data(EveModel::SessionValueRole).toString(),
+        cell.data(EveModel::WrittenWordRole).toString(),
+        cell.data(EveModel::WrittenNoteRole).toString());
+    showReachIn(editor);
     if (editor.exec() != QDialog::Accepted)
         return;
 
@@ -175,4 +193,45 @@ void Eve::removeRow()
     setModifiedFlag(true);
     // Removal keeps the order, so there is nothing to sort.
     tableView->selectRow(0);
+}
+
+void Eve::checkWhereItApplies()
+{
+    // The changed rows; after a save, the variables it wrote.
+    QHash<QString, ReachText::Verdicts> predictions;
+    QStringList names;
+    for (const VariableRow &row : qAsConst(*model->rows)) {
+        const QString name = row.at(Column::Variable);
+        if (row.at(Column::Modified).isEmpty() || !ReachCheck::isValidName(name)
+            || names.contains(name))
+            continue;
+        names.append(name);
+        predictions.insert(name, model->reachOf(EveModel::pendingChangeOf(row)));
+    }
+    if (names.isEmpty()) {
+        for (const FileChange &file : model->lastSaveReport().files) {
+            for (const QString &name : file.written) {
+                if (names.contains(name) || !ReachCheck::isValidName(name))
+                    continue;
+                names.append(name);
+                for (const VariableRow &row : qAsConst(*model->rows)) {
+                    if (row.at(Column::Variable) == name)
+                        predictions.insert(name, model->reachOf(EveModel::pendingChangeOf(row)));
+                }
+            }
+        }
+    }
+    if (names.isEmpty()) {
+        QMessageBox::information(this, tr("Check Where It Applies"),
+            tr("There are no changed or saved variables to check."));
+        return;
+    }
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    ReachCheck::Request request;
+    request.home = model->home;
+    request.user = environment.value(QStringLiteral("LOGNAME"));
+    request.shell = environment.value(QStringLiteral("SHELL"));
+    request.names = names;
+    ReachCheckDialog dialog(predictions, request, model->home, this);
+    dialog.exec();
 }

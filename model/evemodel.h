@@ -1,10 +1,14 @@
 #pragma once
 
 #include "model/variablerow.h"
+#include "profiles/fileeditor.h"
+#include "profiles/reachtext.h"
 #include "profiles/saveplanner.h"
 #include "profiles/usershell.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -23,6 +27,17 @@ public:
 
     // The Origin of a variable that no configured start-up file defines.
     static QString systemMarker();
+
+    // Roles beside Qt's, on every cell of a row. The Value column shows the session's
+    // value; where the Origin file's definition can be edited as text (DefinitionText),
+    // its edit role is that text, so that an edit keeps the definition's references.
+    enum Role {
+        SessionValueRole = Qt::UserRole + 1, // the value in this session, edited or not
+        WrittenWordRole, // the value word as the Origin file writes it; null without one
+        WrittenTextRole, // that word as text to edit, or the word itself where it cannot be
+        WrittenNoteRole, // why that word cannot be edited as text; empty when it can
+        WrittenLineRole, // the line of that definition in the Origin file; 0 without one
+    };
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -51,6 +66,15 @@ public:
     const SaveReport &lastSaveReport() const { return saveReport; }
     // What saveChanges() would do now, with nothing written.
     SaveReport plannedSave() const;
+    // Where the definition that a save would write for `change` applies: new
+    // terminals, login shells and the desktop session, predicted from the files.
+    ReachText::Verdicts reachOf(const PendingChange &change) const;
+    // The change a save makes of a pending row.
+    static PendingChange pendingChangeOf(const VariableRow &row);
+    // Puts a version that a save kept back in place of its file, and the descriptions
+    // and critical flags recorded with it into the settings; the table is not read
+    // again. False, with the reason in *error, when the file was left as it was.
+    bool restoreVersion(const BackupStore::Version &version, QString *error);
 
     // Asked before the name or value of a critical variable changes in the table; true
     // lets the change happen. Without one, such changes are refused.
@@ -92,7 +116,35 @@ private:
     void markOrigins();
     // A planner over the pending rows and the deleted ones.
     SavePlanner planner() const;
+    // The settings entries a save of these rows changes, as they are before it.
+    QHash<QString, BackupStore::Setting> settingsToWrite(const QVector<int> &pendingRows) const;
+    // The definition of the row's variable in its Origin file, as the file writes it:
+    // empty unless the file holds exactly one.
+    ShellFile::FileEditor::Written writtenDefinition(const VariableRow &row) const;
+    // What an edit of the row's value starts from: the definition as text, or the value.
+    QString editText(const VariableRow &row) const;
+    // Before the row's value changes to `value`: notes what it was. False when `value`
+    // is what an edit starts from, so nothing changes.
+    bool noteValueEdit(const VariableRow &row, const QString &value);
+    // Before an unmodified row is marked for saving by an edit of another field.
+    void noteValueKept(const VariableRow &row);
+    // Before the row's variable is renamed: its value goes to the new name as it stands.
+    void noteRename(const VariableRow &row, const QString &name);
+    QVariant writtenData(const VariableRow &row, int role) const;
+    QString toolTip(const VariableRow &row) const;
 
+    // The variables whose value the user edited since the load: their value in the
+    // session, and whether the edit started from the definition as text.
+    struct EditedValue
+    {
+        QString sessionValue;
+        bool fromText = false;
+    };
+    QHash<QString, EditedValue> editedValues;
+    // The variables marked for saving by an edit of their description or flag alone.
+    QSet<QString> keptValues;
+    // The start-up files read for their definitions as written, by name as in Origin.
+    mutable QHash<QString, std::shared_ptr<const ShellFile::FileEditor>> writtenFiles;
     QStringList unreadable;
     SaveReport saveReport;
     Confirmation confirmCriticalChange;

@@ -35,6 +35,10 @@ bool EveModel::setData(const QModelIndex &index, const QVariant &value, int role
 
     if (column == Column::Variable && !isValidVariableName(text))
         return false;
+    // Committing the text an edit starts from changes nothing, and must not mark the row:
+    // saved, the definition would lose what the text keeps ($HOME, $PATH).
+    if (column == Column::Value && text == editText(rows->at(index.row())))
+        return true;
 
     if ((column == Column::Variable || column == Column::Value)
         && !rows->at(index.row()).at(Column::Vip).isEmpty()
@@ -42,6 +46,12 @@ bool EveModel::setData(const QModelIndex &index, const QVariant &value, int role
         return false;
 
     VariableRow &row = (*rows)[index.row()];
+    if (column == Column::Value)
+        noteValueEdit(row, text);
+    else if (column == Column::Variable && text != row.at(column))
+        noteRename(row, text);
+    else
+        noteValueKept(row);
     markModified(row, row.at(column));
     row[column] = text;
     emit dataChanged(index, index);
@@ -75,9 +85,17 @@ bool EveModel::updateVariable(const QModelIndex &index, const QString &name, con
         return false;
 
     VariableRow &row = (*rows)[index.row()];
+    // The editor shows the definition as text; given back unchanged, the value stays
+    // what the session has.
+    const bool valueChanged = noteValueEdit(row, value);
+    if (!valueChanged)
+        noteValueKept(row);
     markModified(row, row.at(Column::Value));
+    if (valueChanged)
+        row[Column::Value] = value;
+    if (name != row.at(Column::Variable))
+        noteRename(row, name);
     row[Column::Variable] = name;
-    row[Column::Value] = value;
     row[Column::Description] = description;
     row[Column::Scope] = scope;
     row[Column::Vip] = vip;
@@ -87,16 +105,18 @@ bool EveModel::updateVariable(const QModelIndex &index, const QString &name, con
     return true;
 }
 
-bool EveModel::removeRows(int row, int, const QModelIndex &)
+bool EveModel::removeRows(int row, int count, const QModelIndex &parent)
 {
-    if (row < 0 || row >= rows->size())
+    if (parent.isValid() || row < 0 || count < 1 || count > rows->size() - row)
         return false;
 
-    beginRemoveRows(QModelIndex(), row, row);
-    // A variable from a start-up file has to be blanked out of it by the next save.
-    if (rows->at(row).at(Column::Origin) != systemMarker())
-        deletedRows->append(rows->at(row));
-    rows->removeAt(row);
+    beginRemoveRows(QModelIndex(), row, row + count - 1);
+    for (int i = row; i < row + count; ++i) {
+        // A variable from a start-up file has to be blanked out of it by the next save.
+        if (rows->at(i).at(Column::Origin) != systemMarker())
+            deletedRows->append(rows->at(i));
+    }
+    rows->erase(rows->begin() + row, rows->begin() + row + count);
     endRemoveRows();
 
     // Announced as a pair, so that views and selections keep their persistent indexes.

@@ -1,9 +1,9 @@
 #include "model/evemodel.h"
 
 #include "profiles/definitionreader.h"
+#include "profiles/startupfile.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QTextStream>
 #include <QVector>
@@ -25,17 +25,20 @@ void EveModel::markOrigins()
         positions[rows->at(i).at(Column::Variable)].append(i);
 
     unreadable.clear();
+    writtenFiles.clear();
+    editedValues.clear();
+    keptValues.clear();
     const QStringList files = systemFiles + userFiles;
     for (const QString &name : files) {
-        const QFileInfo info(name);
-        if (!info.exists())
-            continue;
         QFile file(name);
-        // Only regular files are read: opening a FIFO would block for ever, and a
-        // directory or device holds no definitions.
-        if (!info.isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        switch (ShellFile::openStartupFile(file)) {
+        case ShellFile::StartupFileOpen::Missing:
+            continue;
+        case ShellFile::StartupFileOpen::Refused:
             unreadable << name;
             continue;
+        case ShellFile::StartupFileOpen::Opened:
+            break;
         }
         // Files are taken in list order, so the last file that defines a name wins.
         const VariableRows definitions = parseProfileFile(file);
@@ -52,8 +55,11 @@ void EveModel::markOrigins()
 
 VariableRows EveModel::parseProfileFile(QFile &file) const
 {
+    // Never more than a start-up file may hold, even if the file has grown since it
+    // was opened.
+    const QByteArray content = file.read(ShellFile::maxFileSize);
     VariableRows definitions;
-    QTextStream stream(&file);
+    QTextStream stream(content);
     stream.setCodec("UTF-8");
     ShellFile::DefinitionReader reader;
     ShellFile::Definition definition;

@@ -28,6 +28,8 @@ bool EveModel::mustSwap(int row, int column, Qt::SortOrder order) const
 
 void EveModel::sort(int logicalIndex, Qt::SortOrder order)
 {
+    // Persistent indexes (a view's current row and selection) follow their rows.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     if (logicalIndex >= 0 && logicalIndex < Column::Count
         && (order == Qt::AscendingOrder || order == Qt::DescendingOrder)) {
         // Stable, so rows that compare equal keep the order they had (for the first
@@ -48,9 +50,19 @@ void EveModel::sort(int logicalIndex, Qt::SortOrder order)
             [order](const Key &a, const Key &b) { return outOfOrder(b.text, a.text, order); });
         VariableRows sorted;
         sorted.reserve(rows->size());
-        for (const Key &key : keys)
+        std::vector<int> newPosition(keys.size());
+        for (const Key &key : keys) {
+            newPosition[size_t(key.position)] = sorted.size();
             sorted.append(std::move((*rows)[key.position]));
+        }
         rows->swap(sorted);
+
+        const QModelIndexList before = persistentIndexList();
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const QModelIndex &index : before)
+            after << createIndex(newPosition[size_t(index.row())], index.column());
+        changePersistentIndexList(before, after);
     }
-    emit layoutChanged();
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

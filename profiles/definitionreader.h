@@ -21,6 +21,9 @@ public:
     bool match(const QString &line, Definition *definition);
 
 private:
+    // QRegExp on purpose: its \w and \b count combining marks as word characters, which
+    // QRegularExpression (PCRE2 10.42) does not, so a switch would change which lines
+    // name their file as Origin.
     QRegExp pattern;
 };
 

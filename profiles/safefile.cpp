@@ -1,5 +1,8 @@
 #include "profiles/safefile.h"
 
+#include "profiles/startupfile.h"
+#include "profiles/systempaths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -39,6 +42,16 @@ SafeFile::~SafeFile()
         cancel();
     if (sharedDescriptor >= 0)
         ::close(sharedDescriptor);
+}
+
+SafeFile::Naming SafeFile::namingFor(const QString &fileName)
+{
+    const QString path = QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
+    for (const QString &shared : {SystemPaths::globalFallback(), SystemPaths::localFallback()}) {
+        if (path == QDir::cleanPath(QFileInfo(shared).absoluteFilePath()))
+            return Naming::Shared;
+    }
+    return Naming::Own;
 }
 
 QString SafeFile::resolvedPath(const QString &fileName, Naming naming)
@@ -99,13 +112,15 @@ bool SafeFile::openOwn()
         // Created on commit, as opening for writing would create it.
         return errno == ENOENT;
     }
-    if (!S_ISREG(status.st_mode))
+    // A file bigger than any start-up file is not edited: it would be held in memory
+    // several times over.
+    if (!S_ISREG(status.st_mode) || status.st_size > ShellFile::maxFileSize)
         return false;
     QFile file(target);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    original = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    original = file.read(ShellFile::maxFileSize + 1);
+    if (file.error() != QFileDevice::NoError || original.size() > ShellFile::maxFileSize)
         return false;
     fileExisted = true;
     ownerId = status.st_uid;
@@ -132,7 +147,7 @@ bool SafeFile::openShared(bool create)
     sharedDescriptor = fd;
     struct stat status;
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()
-        || status.st_nlink != 1)
+        || status.st_nlink != 1 || status.st_size > ShellFile::maxFileSize)
         return false;
     char buffer[65536];
     for (;;) {
@@ -144,6 +159,8 @@ bool SafeFile::openShared(bool create)
         if (got == 0)
             break;
         original.append(buffer, int(got));
+        if (original.size() > ShellFile::maxFileSize)
+            return false;
     }
     fileExisted = !createdShared;
     ownerId = status.st_uid;

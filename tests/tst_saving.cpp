@@ -1,5 +1,6 @@
 #include "model/evemodel.h"
 #include "profiles/safefile.h"
+#include "profiles/startupfile.h"
 #include "profiles/systempaths.h"
 #include "testsupport.h"
 
@@ -97,6 +98,7 @@ private slots:
     void rowWithFileOriginGoesThere();
     void unwritableOriginFallsBack();
     void neitherFileOpensStops();
+    void oversizedFileIsNotEdited();
     void removalBlanksDefinition();
     void unwritableRemovalWarnsAndSucceeds();
     void nothingPendingTouchesNoFile();
@@ -469,6 +471,28 @@ void TestSaving::neitherFileOpensStops()
         QVERIFY(!row.at(Column::Modified).isEmpty());
     QCOMPARE(model.deletedRows->size(), 1);
     QCOMPARE(TestSupport::readFile(removedFrom), QByteArray("export GONE=1\n"));
+}
+
+// A file bigger than any start-up file is refused like one that cannot be opened,
+// rather than read into memory and written out again.
+void TestSaving::oversizedFileIsNotEdited()
+{
+    const QString bashrc = homeFile(QStringLiteral(".bashrc"));
+    TestSupport::writeFile(bashrc, "export A=1\n");
+    {
+        QFile file(bashrc);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(ShellFile::maxFileSize + 1));
+    }
+
+    EveModel model;
+    prepare(model, {pendingRow(QStringLiteral("A"), QStringLiteral("2"), bashrc)});
+    model.localFile = bashrc;
+    QVERIFY(!model.saveChanges());
+    QCOMPARE(model.lastSaveReport().warnings,
+        QStringList {QStringLiteral("Couldn't open file %1 for saving variable A").arg(bashrc)});
+    QCOMPARE(QFileInfo(bashrc).size(), ShellFile::maxFileSize + 1);
+    QVERIFY(TestSupport::readFile(bashrc).startsWith("export A=1\n\0"));
 }
 
 void TestSaving::removalBlanksDefinition()

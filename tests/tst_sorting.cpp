@@ -2,8 +2,11 @@
 
 #include "testsupport.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 
 // Sorting moves whole rows, ignores case, is stable, and follows the header's
@@ -15,6 +18,8 @@ private slots:
     void init();
     void sort_data();
     void sort();
+    void persistentIndexesFollowRows();
+    void currentRowOfViewStaysOnVariable();
 };
 
 void TestSorting::init()
@@ -125,6 +130,44 @@ void TestSorting::sort()
     // Whole rows move: every row is one of the rows it was before.
     for (const VariableRow &row : qAsConst(*model.rows))
         QVERIFY(before.contains(row));
+}
+
+void TestSorting::persistentIndexesFollowRows()
+{
+    EveModel model;
+    *model.rows = parseRows(strings({"B|2", "A|1", "C|3"}));
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const QPersistentModelIndex value(model.index(0, Column::Value));
+    const QPersistentModelIndex name(model.index(2, Column::Variable));
+    QSignalSpy aboutToChange(&model, &EveModel::layoutAboutToBeChanged);
+
+    model.sort(Column::Variable, Qt::DescendingOrder);
+    QCOMPARE(aboutToChange.count(), 1);
+    QCOMPARE(value.data().toString(), QStringLiteral("2"));
+    QCOMPARE(value.row(), 1);
+    QCOMPARE(value.column(), int(Column::Value));
+    QCOMPARE(name.data().toString(), QStringLiteral("C"));
+
+    model.sort(Column::Variable, Qt::AscendingOrder);
+    QCOMPARE(value.data().toString(), QStringLiteral("2"));
+    QCOMPARE(name.row(), 0);
+}
+
+void TestSorting::currentRowOfViewStaysOnVariable()
+{
+    EveModel model;
+    *model.rows = parseRows(strings({"B|2", "A|1", "D|4", "C|3"}));
+    QTableView view;
+    view.setModel(&model);
+    view.selectRow(0); // B
+    QCOMPARE(view.currentIndex().data().toString(), QStringLiteral("B"));
+
+    model.sort(Column::Variable, Qt::DescendingOrder);
+    QCOMPARE(view.currentIndex().row(), 1);
+    QCOMPARE(view.currentIndex().data().toString(), QStringLiteral("B"));
+    const QModelIndexList selected = view.selectionModel()->selectedRows(Column::Variable);
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first().data().toString(), QStringLiteral("B"));
 }
 
 VUTRA_TEST_MAIN(TestSorting)

@@ -1,6 +1,5 @@
 #include "model/evemodel.h"
 
-#include "testhelpers.h"
 #include "testsupport.h"
 
 #include <QApplication>

@@ -99,7 +99,7 @@ void TestTranslation::windowAndDialogsSpeakGerman()
     QCOMPARE(window->actionSave->shortcut(), QKeySequence(Qt::CTRL + Qt::Key_S));
     QCOMPARE(window->actionDelete->shortcut(), QKeySequence(Qt::Key_Delete));
 
-    uEditor editor(window.get(), uEditor::Mode::New);
+    uEditor editor(window.get(), uEditor::Mode::New, false);
     QCOMPARE(editor.windowTitle(), QStringLiteral("Neue Variable anlegen"));
     QCOMPARE(editor.vipCheck->text(), QStringLiteral("Kritische Systemvariable"));
 

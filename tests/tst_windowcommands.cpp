@@ -3,7 +3,6 @@
 #include "dialogs/ueditor.h"
 #include "model/evemodel.h"
 
-#include "testhelpers.h"
 #include "testsupport.h"
 
 #include <QApplication>

@@ -2,6 +2,72 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>BackupStore</name>
+    <message>
+        <source>%1 is not a directory.</source>
+        <translation>%1 ist kein Verzeichnis.</translation>
+    </message>
+    <message>
+        <source>%1 belongs to another user.</source>
+        <translation>%1 gehört einem anderen Benutzer.</translation>
+    </message>
+    <message>
+        <source>The kept version %1 is damaged or gone.</source>
+        <translation>Die aufbewahrte Version %1 ist beschädigt oder fehlt.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t open file %1 for restoring it.</source>
+        <translation>Die Datei %1 konnte zum Wiederherstellen nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t keep a backup of file %1, so it was not restored: %2</source>
+        <translation>Von der Datei %1 konnte keine Sicherung aufbewahrt werden, daher wurde sie nicht wiederhergestellt: %2</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t write file %1.</source>
+        <translation>Die Datei %1 konnte nicht geschrieben werden.</translation>
+    </message>
+</context>
+<context>
+    <name>DefinitionText</name>
+    <message>
+        <source>The file holds this value in bytes that are not UTF-8 text.</source>
+        <translation>Die Datei enthält diesen Wert in Bytes, die kein UTF-8-Text sind.</translation>
+    </message>
+    <message>
+        <source>The file&apos;s value is not one complete shell word.</source>
+        <translation>Der Wert in der Datei ist kein vollständiges Shell-Wort.</translation>
+    </message>
+    <message>
+        <source>The file&apos;s value holds a line break.</source>
+        <translation>Der Wert in der Datei enthält einen Zeilenumbruch.</translation>
+    </message>
+    <message>
+        <source>The file&apos;s value begins or ends with white space, which an edit would drop.</source>
+        <translation>Der Wert in der Datei beginnt oder endet mit Leerraum, der bei einer Änderung verloren ginge.</translation>
+    </message>
+    <message>
+        <source>The file&apos;s value uses $&apos;...&apos; or $&quot;...&quot; quoting.</source>
+        <translation>Der Wert in der Datei verwendet die Quotierung $&apos;...&apos; oder $&quot;...&quot;.</translation>
+    </message>
+    <message>
+        <source>The file&apos;s value has a tilde form that bash and dash read differently.</source>
+        <translation>Der Wert in der Datei enthält eine Tilde-Form, die bash und dash unterschiedlich lesen.</translation>
+    </message>
+    <message>
+        <source>The file&apos;s value has unquoted braces, which bash and dash read differently.</source>
+        <translation>Der Wert in der Datei enthält ungeschützte geschweifte Klammern, die bash und dash unterschiedlich lesen.</translation>
+    </message>
+    <message>
+        <source>The file&apos;s value has a substitution that would read differently between double quotes.</source>
+        <translation>Der Wert in der Datei enthält eine Ersetzung, die in doppelten Anführungszeichen anders gelesen würde.</translation>
+    </message>
+    <message>
+        <source>The file&apos;s value uses a shell form the editor does not take apart.</source>
+        <translation>Der Wert in der Datei verwendet eine Shell-Form, die der Editor nicht zerlegt.</translation>
+    </message>
+</context>
+<context>
     <name>Eve</name>
     <message>
         <source>Vutra environment variable editor</source>
@@ -78,6 +144,22 @@
 %1 ?</source>
         <translation>Möchten Sie die SYSTEM-Variable aus der Datei 
 %1 wirklich löschen?</translation>
+    </message>
+    <message>
+        <source>Check Where It Applies</source>
+        <translation>Prüfen, wo es gilt</translation>
+    </message>
+    <message>
+        <source>There are no changed or saved variables to check.</source>
+        <translation>Es gibt keine geänderten oder gespeicherten Variablen zu prüfen.</translation>
+    </message>
+    <message>
+        <source>The table is read again after a restore, and your unsaved changes will be lost. Restore anyway?</source>
+        <translation>Nach dem Wiederherstellen wird die Tabelle neu eingelesen, und Ihre ungespeicherten Änderungen gehen verloren. Trotzdem wiederherstellen?</translation>
+    </message>
+    <message>
+        <source>%1 is back as it was before the save of %2.</source>
+        <translation>%1 ist wieder so wie vor dem Speichern vom %2.</translation>
     </message>
 </context>
 <context>
@@ -414,6 +496,42 @@
         <source>Warning!</source>
         <translation>Warnung!</translation>
     </message>
+    <message>
+        <source>As written</source>
+        <translation>Wie geschrieben</translation>
+    </message>
+    <message>
+        <source>%1, line %2</source>
+        <translation>%1, Zeile %2</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save file %1: after this change %2 could no longer read it (line %3). The file was left as it was.</source>
+        <translation>Die Datei %1 kann nicht gespeichert werden: Nach dieser Änderung könnte %2 sie nicht mehr lesen (Zeile %3). Die Datei wurde nicht verändert.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save file %1: after this change %2 could no longer read it. The file was left as it was.</source>
+        <translation>Die Datei %1 kann nicht gespeichert werden: Nach dieser Änderung könnte %2 sie nicht mehr lesen. Die Datei wurde nicht verändert.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save file %1: the change would also alter line %2, which is not a definition of the variables being saved. The file was left as it was.</source>
+        <translation>Die Datei %1 kann nicht gespeichert werden: Die Änderung würde auch Zeile %2 verändern, die keine Definition der zu speichernden Variablen ist. Die Datei wurde nicht verändert.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save file %1: the change would also alter a command that is not a definition of the variables being saved. The file was left as it was.</source>
+        <translation>Die Datei %1 kann nicht gespeichert werden: Die Änderung würde auch einen Befehl verändern, der keine Definition der zu speichernden Variablen ist. Die Datei wurde nicht verändert.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save file %1: the change could not be checked with %2. The file was left as it was.</source>
+        <translation>Die Datei %1 kann nicht gespeichert werden: Die Änderung konnte nicht mit %2 geprüft werden. Die Datei wurde nicht verändert.</translation>
+    </message>
+    <message>
+        <source>The file was restored, but the descriptions and critical flags could not be stored in the settings.</source>
+        <translation>Die Datei wurde wiederhergestellt, aber die Beschreibungen und Kritisch-Markierungen konnten nicht in den Einstellungen gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t keep a backup of file %1, so the changes were not saved: %2</source>
+        <translation>Von der Datei %1 konnte keine Sicherung aufbewahrt werden, daher wurden die Änderungen nicht gespeichert: %2</translation>
+    </message>
 </context>
 <context>
     <name>InstanceLock</name>
@@ -500,6 +618,100 @@
         <source>Edit...</source>
         <translation>Bearbeiten...</translation>
     </message>
+    <message>
+        <source>Check Where It Applies...</source>
+        <translation>Prüfen, wo es gilt...</translation>
+    </message>
+    <message>
+        <source>Runs your start-up files as a new terminal and a login do, and shows what they really see of the changed variables</source>
+        <translation>Führt Ihre Startdateien so aus, wie es ein neues Terminal und eine Anmeldung tun, und zeigt, was diese von den geänderten Variablen wirklich sehen</translation>
+    </message>
+    <message>
+        <source>&amp;Restore...</source>
+        <translation>&amp;Wiederherstellen...</translation>
+    </message>
+    <message>
+        <source>Take a save back: put a version that a save kept back into its start-up file</source>
+        <translation>Ein Speichern zurücknehmen: eine beim Speichern aufbewahrte Version zurück in ihre Startdatei schreiben</translation>
+    </message>
+</context>
+<context>
+    <name>PathListEditor</name>
+    <message>
+        <source>Entries</source>
+        <translation>Einträge</translation>
+    </message>
+    <message>
+        <source>&amp;Add</source>
+        <translation>&amp;Hinzufügen</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Bearbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation>&amp;Entfernen</translation>
+    </message>
+    <message>
+        <source>Move &amp;up</source>
+        <translation>&amp;Nach oben</translation>
+    </message>
+    <message>
+        <source>Move &amp;down</source>
+        <translation>Nach &amp;unten</translation>
+    </message>
+    <message>
+        <source>&amp;Browse...</source>
+        <translation>&amp;Durchsuchen...</translation>
+    </message>
+    <message>
+        <source>Add a folder chosen from the file system (%1)</source>
+        <translation>Einen Ordner aus dem Dateisystem hinzufügen (%1)</translation>
+    </message>
+    <message>
+        <source>Choose a folder</source>
+        <translation>Ordner wählen</translation>
+    </message>
+    <message>
+        <source>Remove du&amp;plicates</source>
+        <translation>Dop&amp;pelte entfernen</translation>
+    </message>
+</context>
+<context>
+    <name>PathListModel</name>
+    <message>
+        <source>the inherited value</source>
+        <translation>der geerbte Wert</translation>
+    </message>
+    <message>
+        <source>(empty)</source>
+        <translation>(leer)</translation>
+    </message>
+    <message>
+        <source>The value %1 has before this definition (%2).</source>
+        <translation>Der Wert, den %1 vor dieser Definition hat (%2).</translation>
+    </message>
+    <message>
+        <source>This session cannot tell which directory it names without running a command.</source>
+        <translation>Welches Verzeichnis das ist, lässt sich in dieser Sitzung nur durch Ausführen eines Befehls feststellen.</translation>
+    </message>
+    <message>
+        <source>An empty entry stands for the current directory, whichever that is.</source>
+        <translation>Ein leerer Eintrag steht für das jeweils aktuelle Verzeichnis.</translation>
+    </message>
+    <message>
+        <source>Not an existing directory in this session: %1</source>
+        <translation>In dieser Sitzung kein vorhandenes Verzeichnis: %1</translation>
+    </message>
+    <message>
+        <source>In this session: %1</source>
+        <translation>In dieser Sitzung: %1</translation>
+    </message>
+    <message>
+        <source>The same directory as entry %1.</source>
+        <translation>Dasselbe Verzeichnis wie Eintrag %1.</translation>
+    </message>
 </context>
 <context>
     <name>PrivateDirectory</name>
@@ -553,6 +765,77 @@
     <message>
         <source>That copy is process %1; end it to start afresh.</source>
         <translation>Diese Instanz ist der Prozess %1; beenden Sie ihn, um neu zu starten.</translation>
+    </message>
+</context>
+<context>
+    <name>ReachCheckDialog</name>
+    <message>
+        <source>Where It Applies</source>
+        <translation>Wo es gilt</translation>
+    </message>
+    <message>
+        <source>Variable</source>
+        <translation>Variable</translation>
+    </message>
+    <message>
+        <source>Where</source>
+        <translation>Wo</translation>
+    </message>
+    <message>
+        <source>Predicted after saving</source>
+        <translation>Vorhersage nach dem Speichern</translation>
+    </message>
+    <message>
+        <source>Seen now</source>
+        <translation>Jetzt gesehen</translation>
+    </message>
+    <message>
+        <source>Where the variables apply</source>
+        <translation>Wo die Variablen gelten</translation>
+    </message>
+    <message>
+        <source>checking...</source>
+        <translation>wird geprüft...</translation>
+    </message>
+    <message>
+        <source>Running your start-up files...</source>
+        <translation>Ihre Startdateien werden ausgeführt...</translation>
+    </message>
+    <message>
+        <source>These names cannot be checked.</source>
+        <translation>Diese Namen können nicht geprüft werden.</translation>
+    </message>
+    <message>
+        <source>Done. The desktop session cannot be checked this way.</source>
+        <translation>Fertig. Die Desktop-Sitzung lässt sich so nicht prüfen.</translation>
+    </message>
+    <message>
+        <source>yes: %1</source>
+        <translation>ja: %1</translation>
+    </message>
+    <message>
+        <source>no: not set</source>
+        <translation>nein: nicht gesetzt</translation>
+    </message>
+    <message>
+        <source>no answer: the shell ended early</source>
+        <translation>keine Antwort: die Shell endete vorzeitig</translation>
+    </message>
+    <message>
+        <source>no answer in time</source>
+        <translation>keine Antwort in der Zeit</translation>
+    </message>
+    <message>
+        <source>the shell could not be started</source>
+        <translation>die Shell konnte nicht gestartet werden</translation>
+    </message>
+    <message>
+        <source>not checked</source>
+        <translation>nicht geprüft</translation>
+    </message>
+    <message>
+        <source>Your start-up files are run here as a new terminal and a login run them; unsaved changes are not in them yet.</source>
+        <translation>Ihre Startdateien werden hier so ausgeführt, wie ein neues Terminal und eine Anmeldung sie ausführen; ungespeicherte Änderungen stehen noch nicht darin.</translation>
     </message>
 </context>
 <context>
@@ -680,6 +963,100 @@
     <message>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>RestoreDialog</name>
+    <message>
+        <source>Restore</source>
+        <translation>Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>&amp;Kept versions, newest first:</source>
+        <translation>&amp;Aufbewahrte Versionen, neueste zuerst:</translation>
+    </message>
+    <message>
+        <source>Kept versions</source>
+        <translation>Aufbewahrte Versionen</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Kept</source>
+        <translation>Aufbewahrt</translation>
+    </message>
+    <message>
+        <source>Variables changed</source>
+        <translation>Geänderte Variablen</translation>
+    </message>
+    <message>
+        <source>&amp;What a restore changes in the file as it is now:</source>
+        <translation>&amp;Was das Wiederherstellen an der jetzigen Datei ändert:</translation>
+    </message>
+    <message>
+        <source>Changes a restore makes</source>
+        <translation>Änderungen durch das Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>&amp;Restore</source>
+        <translation>&amp;Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>No versions are kept yet. Every save keeps the content of each file it replaces, and lists it here.</source>
+        <translation>Noch sind keine Versionen aufbewahrt. Jedes Speichern bewahrt den Inhalt jeder Datei auf, die es ersetzt, und führt ihn hier auf.</translation>
+    </message>
+    <message>
+        <source>%1 (now)</source>
+        <translation>%1 (jetzt)</translation>
+    </message>
+    <message>
+        <source>%1 (not there now: a restore creates it)</source>
+        <translation>%1 (jetzt nicht vorhanden: das Wiederherstellen legt sie an)</translation>
+    </message>
+    <message>
+        <source>%1 (kept %2)</source>
+        <translation>%1 (aufbewahrt %2)</translation>
+    </message>
+    <message>
+        <source>%1 (before the save of %2 created it: a restore leaves it empty)</source>
+        <translation>%1 (bevor das Speichern vom %2 sie anlegte: das Wiederherstellen lässt sie leer)</translation>
+    </message>
+    <message>
+        <source>The file holds exactly this version now.</source>
+        <translation>Die Datei enthält jetzt genau diese Version.</translation>
+    </message>
+    <message>
+        <source>A restore also puts back the descriptions and critical flags of: %1</source>
+        <translation>Das Wiederherstellen setzt auch die Beschreibungen und Kritisch-Markierungen zurück für: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ValueViews</name>
+    <message>
+        <source>Re&amp;place...</source>
+        <translation>Er&amp;setzen...</translation>
+    </message>
+    <message>
+        <source>Edit as a &amp;list</source>
+        <translation>Als &amp;Liste bearbeiten</translation>
+    </message>
+    <message>
+        <source>Value as written</source>
+        <translation>Wert, wie er geschrieben steht</translation>
+    </message>
+    <message>
+        <source>Replace the value as a whole, starting from its value in this session</source>
+        <translation>Den Wert als Ganzes ersetzen, ausgehend von seinem Wert in dieser Sitzung</translation>
+    </message>
+    <message>
+        <source>Replace the value as a whole to change it.</source>
+        <translation>Um ihn zu ändern, ersetzen Sie den Wert als Ganzes.</translation>
+    </message>
+    <message>
+        <source>In this session: %1</source>
+        <translation>In dieser Sitzung: %1</translation>
     </message>
 </context>
 <context>
