@@ -99,6 +99,11 @@ public:
     std::unique_ptr<QStringList> headers;
     std::unique_ptr<VariableRows> deletedRows;
 
+    // Puts `row` where sort(column, order) would put it, keeping every other row where
+    // it is: one row moved when the rest is known to be in that order already (the
+    // table was sorted so and only this row's key changed since), a whole sort if not.
+    void sortRow(int row, int column, Qt::SortOrder order);
+
 public slots:
     void sort(int logicalIndex, Qt::SortOrder order = Qt::AscendingOrder) override;
 
@@ -108,6 +113,13 @@ signals:
 
 private:
     bool mustSwap(int row, int column, Qt::SortOrder order) const;
+    // After `row` changed or was appended: keeps track of whether the rows are still in
+    // the order of the last sort but for one row. `keyBefore` is its sortKey() before.
+    QString sortKey(int row) const;
+    void noteKeyChange(int row, const QString &keyBefore);
+    void noteUnplaced(int row);
+    void noteRowsRemoved(int row, int count);
+    void forgetOrder() { sortedColumn = -1; }
     // The body of loadFromFiles; the caller holds the model reset.
     void markOrigins();
     // A planner over the pending rows and the deleted ones.
@@ -142,4 +154,9 @@ private:
     QStringList unreadable;
     SaveReport saveReport;
     Confirmation confirmCriticalChange;
+    // The order of the last sort, while it holds (column -1: none known), and the one
+    // row that may stand out of it since (-1: none).
+    int sortedColumn = -1;
+    Qt::SortOrder sortedOrder = Qt::AscendingOrder;
+    int unplacedRow = -1;
 };

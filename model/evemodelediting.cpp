@@ -45,6 +45,7 @@ bool EveModel::setData(const QModelIndex &index, const QVariant &value, int role
         && !(confirmCriticalChange && confirmCriticalChange(index)))
         return false;
 
+    const QString keyBefore = sortKey(index.row());
     VariableRow &row = (*rows)[index.row()];
     if (column == Column::Value)
         noteValueEdit(row, text);
@@ -54,6 +55,7 @@ bool EveModel::setData(const QModelIndex &index, const QVariant &value, int role
         noteValueKept(row);
     markModified(row, row.at(column));
     row[column] = text;
+    noteKeyChange(index.row(), keyBefore);
     emit dataChanged(index, index);
     return true;
 }
@@ -75,6 +77,7 @@ bool EveModel::insertVariable(int, int, const QStringList &fields, const QModelI
     beginInsertRows(QModelIndex(), at, at);
     rows->append(row);
     endInsertRows();
+    noteUnplaced(at);
     return true;
 }
 
@@ -84,6 +87,7 @@ bool EveModel::updateVariable(const QModelIndex &index, const QString &name, con
     if (!isCellOf(this, index))
         return false;
 
+    const QString keyBefore = sortKey(index.row());
     VariableRow &row = (*rows)[index.row()];
     // The editor shows the definition as text; given back unchanged, the value stays
     // what the session has.
@@ -99,6 +103,7 @@ bool EveModel::updateVariable(const QModelIndex &index, const QString &name, con
     row[Column::Description] = description;
     row[Column::Scope] = scope;
     row[Column::Vip] = vip;
+    noteKeyChange(index.row(), keyBefore);
 
     emit dataChanged(
         index.sibling(index.row(), Column::Variable), index.sibling(index.row(), Column::Modified));
@@ -117,6 +122,7 @@ bool EveModel::removeRows(int row, int count, const QModelIndex &parent)
             deletedRows->append(rows->at(i));
     }
     rows->erase(rows->begin() + row, rows->begin() + row + count);
+    noteRowsRemoved(row, count);
     endRemoveRows();
 
     // Announced as a pair, so that views and selections keep their persistent indexes.
@@ -135,5 +141,6 @@ bool EveModel::insertRows(int, int, const QModelIndex &)
     beginInsertRows(QModelIndex(), at, at);
     rows->append(placeholder);
     endInsertRows();
+    noteUnplaced(at);
     return true;
 }

@@ -84,5 +84,8 @@ bool EveModel::saveChanges()
         }
     }
     deletedRows->clear();
+    // The Modified markers changed without an edit.
+    if (sortedColumn == Column::Modified)
+        forgetOrder();
     return saveReport.success;
 }
