@@ -2,6 +2,8 @@
 
 #include "profiles/variablename.h"
 
+#include <algorithm>
+
 // Row insertion, removal and edits. The Modified marker and deletedRows are all the
 // save goes by, so every change the user makes has to leave its trace in them.
 
@@ -114,23 +116,58 @@ bool EveModel::removeRows(int row, int count, const QModelIndex &parent)
 {
     if (parent.isValid() || row < 0 || count < 1 || count > rows->size() - row)
         return false;
+    keepDeleted(row, count);
+    removeRun(row, count);
+    finishRemoval();
+    return true;
+}
 
-    beginRemoveRows(QModelIndex(), row, row + count - 1);
+bool EveModel::removeVariables(QVector<int> positions)
+{
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    if (positions.isEmpty() || positions.first() < 0 || positions.last() >= rows->size())
+        return false;
+    for (const int row : qAsConst(positions))
+        keepDeleted(row, 1);
+    // Runs of adjacent rows go at once, the last first, so that the positions before
+    // them still hold.
+    int end = positions.size();
+    while (end > 0) {
+        int start = end - 1;
+        while (start > 0 && positions.at(start - 1) == positions.at(start) - 1)
+            --start;
+        removeRun(positions.at(start), end - start);
+        end = start;
+    }
+    finishRemoval();
+    return true;
+}
+
+void EveModel::keepDeleted(int row, int count)
+{
     for (int i = row; i < row + count; ++i) {
         // A variable from a start-up file has to be blanked out of it by the next save.
         if (rows->at(i).at(Column::Origin) != systemMarker())
             deletedRows->append(rows->at(i));
     }
+}
+
+void EveModel::removeRun(int row, int count)
+{
+    beginRemoveRows(QModelIndex(), row, row + count - 1);
     rows->erase(rows->begin() + row, rows->begin() + row + count);
     noteRowsRemoved(row, count);
     endRemoveRows();
+}
 
+void EveModel::finishRemoval()
+{
     // Announced as a pair, so that views and selections keep their persistent indexes.
     emit layoutAboutToBeChanged();
     emit layoutChanged();
     if (rows->size() <= 1)
         emit disableDel();
-    return true;
 }
 
 bool EveModel::insertRows(int, int, const QModelIndex &)
