@@ -10,7 +10,8 @@ EveModel::EveModel(QObject *parent)
     : QAbstractTableModel(parent),
       rows(std::make_unique<VariableRows>()),
       headers(std::make_unique<QStringList>()),
-      deletedRows(std::make_unique<VariableRows>())
+      deletedRows(std::make_unique<VariableRows>()),
+      settingsStore(std::make_unique<QSettings>())
 {
     *headers << tr("Variable") << tr("Value") << tr("Origin") << tr("Description");
 
