@@ -201,26 +201,6 @@ void forgetEarlierSaves()
 
 // --- strace ---
 
-QString straceOrSkipReason(QString *reason)
-{
-    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
-    if (strace.isEmpty()) {
-        *reason = QStringLiteral("strace is not installed (scripts/install-deps.sh installs it)");
-        return QString();
-    }
-    QProcess probe;
-    probe.start(strace,
-        {QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
-            QStringLiteral("true")});
-    if (!probe.waitForFinished(20000) || probe.exitStatus() != QProcess::NormalExit
-        || probe.exitCode() != 0) {
-        *reason = QStringLiteral("strace cannot trace here: ")
-            + QString::fromLocal8Bit(probe.readAllStandardError()).trimmed();
-        return QString();
-    }
-    return strace;
-}
-
 QStringList straceInjecting(const QString &strace, const QString &inject)
 {
     return {strace, QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"),
@@ -445,7 +425,7 @@ void TestSaveFaults::killedAtEachSystemCall()
 {
     QFETCH(QString, kind);
     QString reason;
-    const QString strace = straceOrSkipReason(&reason);
+    const QString strace = TestSupport::strace(&reason);
     if (strace.isEmpty())
         QSKIP(qPrintable(reason));
     const Target file = target(kind);
@@ -531,7 +511,7 @@ void TestSaveFaults::failingSystemCalls()
     QFETCH(QString, error);
     QFETCH(bool, fails);
     QString reason;
-    const QString strace = straceOrSkipReason(&reason);
+    const QString strace = TestSupport::strace(&reason);
     if (strace.isEmpty())
         QSKIP(qPrintable(reason));
     const Target file = target(kind);
@@ -615,7 +595,7 @@ void TestSaveFaults::failingBackup()
     QFETCH(QString, error);
     QFETCH(QString, at);
     QString reason;
-    const QString strace = straceOrSkipReason(&reason);
+    const QString strace = TestSupport::strace(&reason);
     if (strace.isEmpty())
         QSKIP(qPrintable(reason));
     const Target file = target(kind);
