@@ -10,7 +10,8 @@ EveModel::EveModel(QObject *parent)
     : QAbstractTableModel(parent),
       rows(std::make_unique<VariableRows>()),
       headers(std::make_unique<QStringList>()),
-      deletedRows(std::make_unique<VariableRows>())
+      deletedRows(std::make_unique<VariableRows>()),
+      settingsStore(std::make_unique<QSettings>())
 {
     *headers << tr("Variable") << tr("Value") << tr("Origin") << tr("Description");
 
@@ -61,6 +62,7 @@ bool EveModel::reload()
     loadEnvironment(fresh);
 
     beginResetModel();
+    forgetOrder();
     deletedRows->clear();
     rows->swap(fresh);
     markOrigins();
@@ -134,6 +136,13 @@ QVariant EveModel::data(const QModelIndex &index, int role) const
     }
 }
 
+namespace {
+
+// The characters of a value, name or origin that a tool tip shows at most.
+constexpr int longestTipText = 3000;
+
+} // namespace
+
 QString EveModel::toolTip(const VariableRow &row) const
 {
     QVector<QPair<QString, QString>> lines;
@@ -156,6 +165,10 @@ QString EveModel::toolTip(const VariableRow &row) const
         QString text = lines.at(i).second;
         if (text.isEmpty())
             continue;
+        // A tip is laid out whole each time it shows: a value of a hundred thousand
+        // characters would take a good part of a second, and nobody reads that far.
+        if (text.size() > longestTipText)
+            text = text.left(longestTipText) + QChar(0x2026);
         // Long values are cut, but colon lists are kept whole with room to wrap.
         if (i > 0 && i + 1 < lines.size() && text.size() > 50) {
             if (text.contains(QLatin1Char(':')))

@@ -10,11 +10,13 @@
 #include <QHash>
 #include <QSet>
 #include <QStringList>
+#include <QVector>
 
 #include <functional>
 #include <memory>
 
 class QFile;
+class QSettings;
 
 // The table of all variables of the session. Rows come from the process
 // environment; the configured start-up files only tell where a variable is defined.
@@ -48,6 +50,10 @@ public:
     bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
     bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    // Removes the rows at `positions` (in any order) as removeRows() does, each run of
+    // adjacent rows in one step. False, and nothing removed, when one is outside.
+    bool removeVariables(QVector<int> positions);
 
     bool insertVariable(
         int row, int count, const QStringList &fields, const QModelIndex &parent = QModelIndex());
@@ -103,6 +109,11 @@ public:
     std::unique_ptr<QStringList> headers;
     std::unique_ptr<VariableRows> deletedRows;
 
+    // Puts `row` where sort(column, order) would put it, keeping every other row where
+    // it is: one row moved when the rest is known to be in that order already (the
+    // table was sorted so and only this row's key changed since), a whole sort if not.
+    void sortRow(int row, int column, Qt::SortOrder order);
+
 public slots:
     void sort(int logicalIndex, Qt::SortOrder order = Qt::AscendingOrder) override;
 
@@ -112,6 +123,18 @@ signals:
 
 private:
     bool mustSwap(int row, int column, Qt::SortOrder order) const;
+    // After `row` changed or was appended: keeps track of whether the rows are still in
+    // the order of the last sort but for one row. `keyBefore` is its sortKey() before.
+    QString sortKey(int row) const;
+    void noteKeyChange(int row, const QString &keyBefore);
+    void noteUnplaced(int row);
+    void noteRowsRemoved(int row, int count);
+    void forgetOrder() { sortedColumn = -1; }
+    // One run of rows out of the table, what the save has to know of rows before they
+    // go, and what follows every removal.
+    void keepDeleted(int row, int count);
+    void removeRun(int row, int count);
+    void finishRemoval();
     // The body of loadFromFiles; the caller holds the model reset.
     void markOrigins();
     // A planner over the pending rows and the deleted ones.
@@ -147,5 +170,14 @@ private:
     mutable QHash<QString, std::shared_ptr<const ShellFile::FileEditor>> writtenFiles;
     QStringList unreadable;
     SaveReport saveReport;
+    // Held for the model's life: every other QSettings of the process shares the store
+    // that this one read, so that a large store is parsed once, not once per object
+    // (Qt keeps a store no object holds only while it is small).
+    std::unique_ptr<QSettings> settingsStore;
     Confirmation confirmCriticalChange;
+    // The order of the last sort, while it holds (column -1: none known), and the one
+    // row that may stand out of it since (-1: none).
+    int sortedColumn = -1;
+    Qt::SortOrder sortedOrder = Qt::AscendingOrder;
+    int unplacedRow = -1;
 };

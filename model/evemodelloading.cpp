@@ -11,6 +11,7 @@
 void EveModel::loadFromFiles()
 {
     beginResetModel();
+    forgetOrder();
     markOrigins();
     endResetModel();
 }

@@ -1,6 +1,7 @@
 #include "model/evemodel.h"
 
 #include "model/settingskeys.h"
+#include "profiles/catalogue.h"
 #include "profiles/variablename.h"
 
 #include <QSettings>
@@ -33,6 +34,18 @@ void store(QSettings &settings, const QString &key, const QString &value)
     if (stored.userType() == QMetaType::QString && stored.toString() == value)
         return;
     settings.setValue(key, value);
+}
+
+// The same for what a save writes. An empty value is stored only where it hides one:
+// the catalogue's, or one that the store or a fallback store (`all`) holds; every
+// variable without a description would otherwise leave two empty entries behind.
+void storeSaved(QSettings &own, const QSettings &all, const QString &key, const QString &value,
+    bool inCatalogue)
+{
+    if (value.isEmpty() && !inCatalogue && !own.contains(key)
+        && all.value(key).toString().isEmpty())
+        return;
+    store(own, key, value);
 }
 
 } // namespace
@@ -82,12 +95,18 @@ bool EveModel::saveChanges()
         // What counts is this program's own store: a value that only a fallback store
         // holds must still be written into it.
         settings.setFallbacksEnabled(false);
+        const QSettings all;
         for (const int change : changes) {
             const VariableRow &row = rows->at(pendingRows.at(change));
             const QString &name = row.at(Column::Variable);
-            store(settings, SettingsKeys::description(name), row.at(Column::Description));
-            store(settings, SettingsKeys::vip(name), row.at(Column::Vip));
+            const Catalogue::Entry *entry = Catalogue::find(name);
+            storeSaved(
+                settings, all, SettingsKeys::description(name), row.at(Column::Description), entry);
+            storeSaved(settings, all, SettingsKeys::vip(name), row.at(Column::Vip),
+                entry && entry->critical);
         }
+        // Written once, here, and not again when the objects go.
+        settings.sync();
     });
 
     // The files may hold other definitions now.
@@ -102,6 +121,9 @@ bool EveModel::saveChanges()
         }
     }
     deletedRows->clear();
+    // The Modified markers changed without an edit.
+    if (sortedColumn == Column::Modified)
+        forgetOrder();
     return saveReport.success;
 }
 
