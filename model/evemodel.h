@@ -6,6 +6,8 @@
 #include "profiles/usershell.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -96,10 +98,35 @@ private:
     bool mustSwap(int row, int column, Qt::SortOrder order) const;
     // The body of loadFromFiles; the caller holds the model reset.
     void markOrigins();
-    // A planner over the pending rows and the deleted ones.
-    SavePlanner planner() const;
+    // A planner over the pending rows and the deleted ones. `renames` gets the old
+    // names whose removals follow those of deletedRows, in order.
+    SavePlanner planner(QStringList *renames = nullptr) const;
+    // Whether a save of the pending row must write its definition: its name or value
+    // differs from what its file is known to hold, or the user added it.
+    bool changesDefinition(const VariableRow &row) const;
+    // Sets the Modified marker of a row that has none, and remembers what the row's
+    // file holds before the first change.
+    void markChanged(VariableRow &row, const QString &earlierText);
+    // Brings what the model knows of the files up to the save just made, and keeps
+    // pending only what it left undone.
+    void settleSave(const SavePlanner &save, const QStringList &renames);
 
     QStringList unreadable;
     SaveReport saveReport;
     Confirmation confirmCriticalChange;
+
+    // What the start-up files hold for the rows changed since they were loaded or last
+    // saved: each name's value and Origin before the first change. A change that leaves
+    // the value as it was must not write the session's expansion over the definition as
+    // written. A name a save writes is forgotten, and taken again at its next change.
+    struct KnownDefinition
+    {
+        QString value;
+        QString origin;
+    };
+    QHash<QString, KnownDefinition> known;
+    // Names that rows had before an edit renamed them: a rename takes the old name's
+    // definition out of its file, as a delete does, once no row carries the name.
+    QSet<QString> renamedAway;
+    QSet<QString> addedNames; // names of rows added since the last save
 };

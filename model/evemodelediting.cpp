@@ -7,8 +7,8 @@
 
 namespace {
 
-// Only the marker's emptiness is ever tested. When the earlier text was empty it still
-// has to mark the row, or the next save would silently drop the change.
+// When the earlier text was empty the marker still has to mark the row, or the next
+// save would silently drop the change.
 void markModified(VariableRow &row, const QString &earlierText)
 {
     if (!row.at(Column::Modified).isEmpty())
@@ -42,10 +42,19 @@ bool EveModel::setData(const QModelIndex &index, const QVariant &value, int role
         return false;
 
     VariableRow &row = (*rows)[index.row()];
-    markModified(row, row.at(column));
+    markChanged(row, row.at(column));
+    if (column == Column::Variable && text != row.at(Column::Variable))
+        renamedAway.insert(row.at(Column::Variable));
     row[column] = text;
     emit dataChanged(index, index);
     return true;
+}
+
+void EveModel::markChanged(VariableRow &row, const QString &earlierText)
+{
+    if (row.at(Column::Modified).isEmpty())
+        known.insert(row.at(Column::Variable), {row.at(Column::Value), row.at(Column::Origin)});
+    markModified(row, earlierText);
 }
 
 void EveModel::setCriticalChangeConfirmation(Confirmation confirm)
@@ -59,6 +68,7 @@ bool EveModel::insertVariable(int, int, const QStringList &fields, const QModelI
     VariableRow row {fields.value(0), value, systemMarker(), fields.value(2),
         fields.size() >= 4 ? fields.at(3) : QString(), QString(), QString()};
     markModified(row, value);
+    addedNames.insert(row.at(Column::Variable));
 
     // The row always goes to the end, so that is the place to announce.
     const int at = rows->size();
@@ -75,7 +85,9 @@ bool EveModel::updateVariable(const QModelIndex &index, const QString &name, con
         return false;
 
     VariableRow &row = (*rows)[index.row()];
-    markModified(row, row.at(Column::Value));
+    markChanged(row, row.at(Column::Value));
+    if (name != row.at(Column::Variable))
+        renamedAway.insert(row.at(Column::Variable));
     row[Column::Variable] = name;
     row[Column::Value] = value;
     row[Column::Description] = description;

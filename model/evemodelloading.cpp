@@ -17,6 +17,11 @@ void EveModel::loadFromFiles()
 
 void EveModel::markOrigins()
 {
+    // The rows are taken afresh: nothing is changed or renamed yet.
+    known.clear();
+    renamedAway.clear();
+    addedNames.clear();
+
     // Positions by name, so that each definition costs one lookup however long the
     // table is. Every row of a name is updated, the same name may occur twice.
     QHash<QString, QVector<int>> positions;
