@@ -11,17 +11,13 @@
 void EveModel::loadFromFiles()
 {
     beginResetModel();
+    forgetOrder();
     markOrigins();
     endResetModel();
 }
 
 void EveModel::markOrigins()
 {
-    // The rows are taken afresh: nothing is changed or renamed yet.
-    known.clear();
-    renamedAway.clear();
-    addedNames.clear();
-
     // Positions by name, so that each definition costs one lookup however long the
     // table is. Every row of a name is updated, the same name may occur twice.
     QHash<QString, QVector<int>> positions;
@@ -30,6 +26,11 @@ void EveModel::markOrigins()
         positions[rows->at(i).at(Column::Variable)].append(i);
 
     unreadable.clear();
+    writtenFiles.clear();
+    editedValues.clear();
+    keptValues.clear();
+    renamedAway.clear();
+    renamedTo.clear();
     const QStringList files = systemFiles + userFiles;
     for (const QString &name : files) {
         QFile file(name);

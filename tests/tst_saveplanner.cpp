@@ -172,10 +172,10 @@ void TestSavePlanner::settingsOnlyChangeTouchesNoFile()
     const QString bashrc = homeFile(QStringLiteral(".bashrc"));
     TestSupport::writeFile(bashrc, "export PATH=\"$HOME/bin:$PATH\"\n");
     PendingChange change {QStringLiteral("PATH"), QStringLiteral("/home/x/bin:/usr/bin"), bashrc};
-    change.settingsOnly = true;
+    change.valueChanged = false;
     // Not even a value that no file could hold stops the description.
     PendingChange unwritable {QStringLiteral("B"), QStringLiteral("one\ntwo"), QString()};
-    unwritable.settingsOnly = true;
+    unwritable.valueChanged = false;
     SavePlanner planner({change, unwritable}, {}, false, SystemPaths::bashBashrc(), bashrc);
 
     QVector<int> stored;
