@@ -62,10 +62,32 @@ bool EveModel::reload()
 
     beginResetModel();
     deletedRows->clear();
+    removed.clear();
     rows->swap(fresh);
     markOrigins();
     endResetModel();
     return true;
+}
+
+bool EveModel::Snapshot::operator==(const Snapshot &other) const
+{
+    return rows == other.rows && deletedRows == other.deletedRows
+        && removedRows == other.removedRows;
+}
+
+EveModel::Snapshot EveModel::snapshot() const
+{
+    // The rows are shared, not copied, until one of them changes.
+    return {*rows, *deletedRows, removed};
+}
+
+void EveModel::restore(const Snapshot &snapshot)
+{
+    beginResetModel();
+    *rows = snapshot.rows;
+    *deletedRows = snapshot.deletedRows;
+    removed = snapshot.removedRows;
+    endResetModel();
 }
 
 int EveModel::rowCount(const QModelIndex &parent) const

@@ -42,6 +42,23 @@ public:
 
     // Reads environment and start-up files again; unsaved changes are dropped.
     bool reload();
+
+    // Every row removed since the last load or save, in the order of removal, also
+    // those no file defines: what the table still shows of them until the save.
+    const VariableRows &removedRows() const { return removed; }
+
+    // The state of the table that edits change, for undoing them: restoring a snapshot
+    // puts back every row, mark and pending removal as it was, inside one model reset.
+    struct Snapshot
+    {
+        VariableRows rows;
+        VariableRows deletedRows;
+        VariableRows removedRows;
+        bool operator==(const Snapshot &other) const;
+        bool operator!=(const Snapshot &other) const { return !(*this == other); }
+    };
+    Snapshot snapshot() const;
+    void restore(const Snapshot &snapshot);
     // The configured files that the last load could not read, in the order it met them.
     const QStringList &unreadableFiles() const { return unreadable; }
 
@@ -91,6 +108,8 @@ public slots:
 signals:
     // At most one row is left: nothing may be deleted or edited any more.
     void disableDel();
+    // removedRows() changed outside a model reset.
+    void removedRowsChanged();
 
 private:
     bool mustSwap(int row, int column, Qt::SortOrder order) const;
@@ -99,6 +118,7 @@ private:
     // A planner over the pending rows and the deleted ones.
     SavePlanner planner() const;
 
+    VariableRows removed;
     QStringList unreadable;
     SaveReport saveReport;
     Confirmation confirmCriticalChange;

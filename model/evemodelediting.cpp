@@ -97,9 +97,11 @@ bool EveModel::removeRows(int row, int count, const QModelIndex &parent)
         // A variable from a start-up file has to be blanked out of it by the next save.
         if (rows->at(i).at(Column::Origin) != systemMarker())
             deletedRows->append(rows->at(i));
+        removed.append(rows->at(i));
     }
     rows->erase(rows->begin() + row, rows->begin() + row + count);
     endRemoveRows();
+    emit removedRowsChanged();
 
     // Announced as a pair, so that views and selections keep their persistent indexes.
     emit layoutAboutToBeChanged();

@@ -74,5 +74,9 @@ bool EveModel::saveChanges()
             (*rows)[pendingRows.at(change)][Column::Modified] = QString();
     }
     deletedRows->clear();
+    if (!removed.isEmpty()) {
+        removed.clear();
+        emit removedRowsChanged();
+    }
     return saveReport.success;
 }
