@@ -41,13 +41,25 @@ Eve::Eve(QWidget *parent) : QMainWindow(parent)
     setWindowTitle(tr("Vutra environment variable editor"));
     setWindowIconText(tr("Vutra env editor"));
 
-    actionSave->setIcon(QIcon::fromTheme(QStringLiteral("document-save"), QIcon()));
-    actionReset->setIcon(QIcon::fromTheme(QStringLiteral("document-revert"), QIcon()));
-    actionQuit->setIcon(QIcon::fromTheme(QStringLiteral("application-exit"), QIcon()));
-    actionAdd->setIcon(QIcon::fromTheme(QStringLiteral("list-add"), QIcon()));
-    actionDelete->setIcon(QIcon::fromTheme(QStringLiteral("list-remove"), QIcon()));
-    actionEdit->setIcon(QIcon::fromTheme(QStringLiteral("document-properties"), QIcon()));
-    actionPreferences->setIcon(QIcon::fromTheme(QStringLiteral("configure"), QIcon()));
+    // Looked up in the icon themes when first drawn, as a menu opens, and not before
+    // the table shows: that search, and the image plugins it loads, would otherwise be
+    // most of what the start costs beyond a bare window. An icon no theme has is drawn
+    // as none, as before.
+    const struct
+    {
+        QAction *action;
+        const char *themeName;
+    } icons[] = {
+        {actionSave, "document-save"},
+        {actionReset, "document-revert"},
+        {actionQuit, "application-exit"},
+        {actionAdd, "list-add"},
+        {actionDelete, "list-remove"},
+        {actionEdit, "document-properties"},
+        {actionPreferences, "configure"},
+    };
+    for (const auto &icon : icons)
+        icon.action->setIcon(QIcon::fromTheme(QLatin1String(icon.themeName)));
 
     menubar->addMenu(new VutraHelpMenu(this));
 
@@ -100,6 +112,7 @@ Eve::Eve(QWidget *parent) : QMainWindow(parent)
     connect(actionPreferences, &QAction::triggered, this, &Eve::showPreferencesDialog);
     connect(actionSave, &QAction::triggered, this, &Eve::save);
     connect(actionReset, &QAction::triggered, this, &Eve::reset);
+    connect(actionRestore, &QAction::triggered, this, &Eve::showRestoreDialog);
     connect(actionEdit, &QAction::triggered, this, &Eve::showEditDialog);
     connect(actionCheckReach, &QAction::triggered, this, &Eve::checkWhereItApplies);
 

@@ -22,10 +22,16 @@ void Eve::setModifiedFlag(bool flag)
     actionReset->setEnabled(flag);
 }
 
-void Eve::setModifiedFlagTrue(const QModelIndex &, const QModelIndex &)
+void Eve::setModifiedFlagTrue(const QModelIndex &topLeft, const QModelIndex &bottomRight)
 {
     setModifiedFlag(true);
-    resort();
+    // Only a change in the sort column can put rows out of order; then the changed
+    // rows move, and the rest of the table stays as it is.
+    const int column = header->sortIndicatorSection();
+    if (column < topLeft.column() || column > bottomRight.column())
+        return;
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+        model->sortRow(row, column, header->sortIndicatorOrder());
 }
 
 void Eve::enableModifications()
@@ -245,7 +251,8 @@ void Eve::showNewDialog()
     if (!shownIndex(model->index(model->rowCount() - 1, 0)).isValid())
         filterEdit->clear();
     selectModelRow(model->rowCount() - 1);
-    resort();
+    model->sortRow(
+        model->rowCount() - 1, header->sortIndicatorSection(), header->sortIndicatorOrder());
     setModifiedFlag(true);
     if (model->rowCount() >= 2)
         enableModifications();
@@ -258,6 +265,12 @@ void Eve::showEditDialog()
         return;
 
     uEditor editor(this, uEditor::Mode::Edit, model->isRoot, model->rows->at(shown));
+    // The value as its file writes it, where that can be edited as text.
+    const QModelIndex cell = model->index(shown, Column::Value);
+    editor.showDefinition(cell.data(Qt::EditRole).toString(),
+        cell.data(EveModel::SessionValueRole).toString(),
+        cell.data(EveModel::WrittenWordRole).toString(),
+        cell.data(EveModel::WrittenNoteRole).toString());
     showReachIn(editor);
     if (editor.exec() != QDialog::Accepted)
         return;
@@ -267,10 +280,10 @@ void Eve::showEditDialog()
     const QString description = editor.descriptEdit->document()->toPlainText();
     const QString name = editor.variableEdit->text();
     const QString vip = editor.vipCheck->isChecked() ? vipTrue() : QString();
+    // Its change moves the row into place (setModifiedFlagTrue).
     model->updateVariable(current, name, value, description, scopeOf(editor), vip);
 
     selectFirstRow();
-    resort();
     setModifiedFlag(true);
     if (model->rowCount() >= 2)
         enableModifications();

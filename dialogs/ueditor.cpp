@@ -1,5 +1,6 @@
 #include "dialogs/ueditor.h"
 
+#include "dialogs/valueviews.h"
 #include "model/evemodel.h"
 #include "model/settingskeys.h"
 #include "profiles/variablename.h"
@@ -13,6 +14,8 @@ uEditor::uEditor(QWidget *parent, Mode mode, bool isRoot, const VariableRow &row
     : QDialog(parent), isNew(mode == Mode::New)
 {
     setupUi(this);
+    valueViews = new ValueViews(valueEdit, formLayout, this);
+    valueViews->chainBefore(descriptEdit);
     chainNameAfterButtons();
 
     QSettings settings;
@@ -61,6 +64,7 @@ void uEditor::setUpNewMode(bool isRoot)
     // Only names a shell accepts can be typed: the name ends up in `export NAME=...`.
     variableEdit->setValidator(
         new QRegularExpressionValidator(QRegularExpression(variableNamePattern()), this));
+    connect(variableEdit, &QLineEdit::textChanged, valueViews, &ValueViews::setVariableName);
 
     connectChanges();
 }
@@ -88,18 +92,32 @@ void uEditor::setUpEditMode(bool isRoot, const VariableRow &row)
 
     variableEdit->setText(name);
     valueEdit->setPlainText(value);
+    valueViews->setVariableName(name);
     descriptEdit->setPlainText(description);
     checkBox->setChecked(scope == Scope::global());
     if (vip == vipTrue()) {
         vipCheck->setCheckState(Qt::Checked);
-        valueEdit->setEnabled(false);
+        valueViews->setLocked(true);
     } else {
         vipCheck->setCheckState(Qt::Unchecked);
-        valueEdit->setEnabled(true);
+        valueViews->setLocked(false);
     }
 
     // After the filling, so that only the user's changes enable OK.
     connectChanges();
+}
+
+void uEditor::showDefinition(const QString &text, const QString &sessionValue,
+    const QString &writtenWord, const QString &writtenNote)
+{
+    {
+        // Filled in, not typed: OK stays as it was.
+        const QSignalBlocker blocker(valueEdit);
+        valueEdit->setPlainText(text);
+    }
+    valueViews->showDefinition(sessionValue, writtenWord, writtenNote);
+    valueViews->firstControl()->setFocus(Qt::OtherFocusReason);
+    updateReach();
 }
 
 void uEditor::chainNameAfterButtons()
@@ -187,5 +205,5 @@ void uEditor::anyTextChanged()
 
 void uEditor::on_vipCheck_stateChanged(int state)
 {
-    valueEdit->setEnabled(state == Qt::Unchecked);
+    valueViews->setLocked(state != Qt::Unchecked);
 }

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class ValueViews;
+
 // Collects the name, value, description, critical flag and scope of a new variable, or
 // of the variable of one row. It changes nothing itself: the window reads the form's
 // widgets back after exec().
@@ -24,7 +26,16 @@ public:
     // apply; without this the dialog shows nothing of it.
     void showReach(
         std::function<ReachText::Verdicts(const PendingChange &)> reachOf, const QString &home);
+    // Starts the value from its definition as the Origin file writes it (see EveModel's
+    // roles): the text to edit, the value in this session, and the file's word with the
+    // reason why it cannot be edited as text, where it cannot.
+    void showDefinition(const QString &text, const QString &sessionValue,
+        const QString &writtenWord, const QString &writtenNote);
     ~uEditor() override;
+
+    // Around the value field: the value in this session, the list view of the value, and
+    // the file's word where it cannot be edited as text.
+    ValueViews *valueViews;
 
 private slots:
     bool eventFilter(QObject *object, QEvent *event) override;

@@ -11,6 +11,7 @@
 void EveModel::loadFromFiles()
 {
     beginResetModel();
+    forgetOrder();
     markOrigins();
     endResetModel();
 }
@@ -25,6 +26,9 @@ void EveModel::markOrigins()
         positions[rows->at(i).at(Column::Variable)].append(i);
 
     unreadable.clear();
+    writtenFiles.clear();
+    editedValues.clear();
+    keptValues.clear();
     const QStringList files = systemFiles + userFiles;
     for (const QString &name : files) {
         QFile file(name);

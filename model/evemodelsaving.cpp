@@ -1,13 +1,30 @@
 #include "model/evemodel.h"
 
 #include "model/settingskeys.h"
+#include "profiles/catalogue.h"
+#include "profiles/variablename.h"
 
 #include <QSettings>
 
+#include <iterator>
+
 // Saving changes: the planner in profiles/ edits the start-up files; the model hands it
-// the pending rows and keeps the descriptions and flags in the settings.
+// the pending rows and keeps the descriptions and flags in the settings. Each save
+// keeps the files it replaces in the backup store, and a restore puts one back.
 
 namespace {
+
+// The settings entry of a variable as the store holds it now.
+BackupStore::Setting storedSetting(const QSettings &settings, const QString &name)
+{
+    BackupStore::Setting setting;
+    setting.variable = name;
+    setting.hadDescription = settings.contains(SettingsKeys::description(name));
+    setting.hadVip = settings.contains(SettingsKeys::vip(name));
+    setting.description = settings.value(SettingsKeys::description(name)).toString();
+    setting.vip = settings.value(SettingsKeys::vip(name)).toString();
+    return setting;
+}
 
 // Setting a value the store already holds would make it rewrite the whole store, a
 // second file replaced on disk, for nothing.
@@ -19,6 +36,18 @@ void store(QSettings &settings, const QString &key, const QString &value)
     settings.setValue(key, value);
 }
 
+// The same for what a save writes. An empty value is stored only where it hides one:
+// the catalogue's, or one that the store or a fallback store (`all`) holds; every
+// variable without a description would otherwise leave two empty entries behind.
+void storeSaved(QSettings &own, const QSettings &all, const QString &key, const QString &value,
+    bool inCatalogue)
+{
+    if (value.isEmpty() && !inCatalogue && !own.contains(key)
+        && all.value(key).toString().isEmpty())
+        return;
+    store(own, key, value);
+}
+
 } // namespace
 
 SavePlanner EveModel::planner() const
@@ -28,7 +57,12 @@ SavePlanner EveModel::planner() const
     for (const VariableRow &row : qAsConst(*rows)) {
         if (row.at(Column::Modified).isEmpty())
             continue;
-        changes.append(pendingChangeOf(row));
+        PendingChange change = pendingChangeOf(row);
+        // Only the description or the flag changed: a definition in a file stays as it is
+        // written, references and all, and none is added.
+        change.valueChanged = !keptValues.contains(change.name);
+        change.asWritten = editedValues.value(change.name).fromText;
+        changes.append(change);
     }
     QVector<PendingRemoval> removals;
     for (const VariableRow &row : qAsConst(*deletedRows)) {
@@ -54,29 +88,116 @@ bool EveModel::saveChanges()
     }
 
     SavePlanner save = planner();
+    BackupStore backups;
+    save.keepBackupsIn(&backups, settingsToWrite(pendingRows));
     saveReport = save.save([this, &pendingRows](const QVector<int> &changes) {
         QSettings settings;
         // What counts is this program's own store: a value that only a fallback store
         // holds must still be written into it.
         settings.setFallbacksEnabled(false);
+        const QSettings all;
         for (const int change : changes) {
             const VariableRow &row = rows->at(pendingRows.at(change));
             const QString &name = row.at(Column::Variable);
-            store(settings, SettingsKeys::description(name), row.at(Column::Description));
-            store(settings, SettingsKeys::vip(name), row.at(Column::Vip));
+            const Catalogue::Entry *entry = Catalogue::find(name);
+            storeSaved(
+                settings, all, SettingsKeys::description(name), row.at(Column::Description), entry);
+            storeSaved(settings, all, SettingsKeys::vip(name), row.at(Column::Vip),
+                entry && entry->critical);
         }
+        // Written once, here, and not again when the objects go.
+        settings.sync();
     });
 
+    // The files may hold other definitions now.
+    writtenFiles.clear();
     if (save.stopped())
         return false;
     for (int change = 0; change < pendingRows.size(); ++change) {
-        if (!save.refused().contains(change))
-            (*rows)[pendingRows.at(change)][Column::Modified] = QString();
+        if (!save.refused().contains(change)) {
+            VariableRow &row = (*rows)[pendingRows.at(change)];
+            row[Column::Modified] = QString();
+            keptValues.remove(row.at(Column::Variable));
+        }
     }
     deletedRows->clear();
+    // The Modified markers changed without an edit.
+    if (sortedColumn == Column::Modified)
+        forgetOrder();
     if (!removed.isEmpty()) {
         removed.clear();
         emit removedRowsChanged();
     }
     return saveReport.success;
+}
+
+QHash<QString, BackupStore::Setting> EveModel::settingsToWrite(
+    const QVector<int> &pendingRows) const
+{
+    QSettings settings;
+    settings.setFallbacksEnabled(false);
+    QHash<QString, BackupStore::Setting> result;
+    for (const int i : pendingRows) {
+        const VariableRow &row = rows->at(i);
+        const QString name = row.at(Column::Variable);
+        if (!isValidVariableName(name))
+            continue; // refused by the planner, settings and all
+        auto entry = result.find(name);
+        if (entry == result.end())
+            entry = result.insert(name, storedSetting(settings, name));
+        // Of two rows of one name the later is stored, as the save stores them in order.
+        entry->newDescription = row.at(Column::Description);
+        entry->newVip = row.at(Column::Vip);
+    }
+    for (auto entry = result.begin(); entry != result.end();) {
+        const bool unchanged = entry->hadDescription && entry->hadVip
+            && entry->description == entry->newDescription && entry->vip == entry->newVip;
+        entry = unchanged ? result.erase(entry) : std::next(entry);
+    }
+    return result;
+}
+
+bool EveModel::restoreVersion(const BackupStore::Version &version, QString *error)
+{
+    QSettings settings;
+    settings.setFallbacksEnabled(false);
+    // The restore keeps the file as it is now; with it go the entries as they are now,
+    // and as the restore writes them, so that it can be taken back in turn.
+    QList<BackupStore::Setting> undo;
+    for (const BackupStore::Setting &kept : version.settings) {
+        BackupStore::Setting now = storedSetting(settings, kept.variable);
+        now.newDescription = kept.description;
+        now.newVip = kept.vip;
+        undo << now;
+    }
+    BackupStore backups;
+    if (!backups.restore(version, undo, error))
+        return false;
+    for (const BackupStore::Setting &kept : version.settings) {
+        const QString description = SettingsKeys::description(kept.variable);
+        const QString vip = SettingsKeys::vip(kept.variable);
+        if (kept.hadDescription)
+            store(settings, description, kept.description);
+        else
+            settings.remove(description);
+        if (kept.hadVip)
+            store(settings, vip, kept.vip);
+        else
+            settings.remove(vip);
+    }
+    settings.sync();
+    // Qt's status() is not to be trusted here (it reports errors where none were):
+    // what counts is what the store holds when read afresh.
+    QSettings check;
+    check.setFallbacksEnabled(false);
+    for (const BackupStore::Setting &kept : version.settings) {
+        const BackupStore::Setting now = storedSetting(check, kept.variable);
+        if (now.hadDescription != kept.hadDescription || now.hadVip != kept.hadVip
+            || now.description != kept.description || now.vip != kept.vip) {
+            *error = tr("The file was restored, but the descriptions and critical flags could "
+                        "not be stored in the settings.");
+            return false;
+        }
+    }
+    return true;
 }

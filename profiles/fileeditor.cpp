@@ -1,5 +1,6 @@
 #include "profiles/fileeditor.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ShellFile {
@@ -184,6 +185,21 @@ QByteArray FileEditor::content() const
     // the escaped last one) or ending in a carriage return (a word that held one before
     // a removed word): written so, the file would change again at the next save.
     return normalized(out);
+}
+
+FileEditor::Written FileEditor::lastAssignment(const QString &name) const
+{
+    Written written;
+    const QByteArray key = name.toUtf8();
+    const auto known = assignmentsByName.constFind(QLatin1String(key));
+    if (known == assignmentsByName.constEnd())
+        return written;
+    for (int at = known->first; at >= 0; at = assignments[size_t(at)].next)
+        ++written.count;
+    const Piece &piece = pieces[size_t(assignments[size_t(known->second)].piece)];
+    written.word = text.mid(piece.valueStart, piece.end - piece.valueStart);
+    written.line = 1 + int(std::count(text.constData(), text.constData() + piece.start, '\n'));
+    return written;
 }
 
 } // namespace ShellFile

@@ -37,6 +37,17 @@ public:
     // The edited file: CRLF line ends turned into LF, and a final line feed.
     QByteArray content() const;
 
+    // The last active assignment of `name` in the file as read: its value word as the
+    // file writes it, the number of its line (from 1), and how many assignments of the
+    // name the file holds (0: none, and the rest is empty). What an edit starts from.
+    struct Written
+    {
+        QByteArray word;
+        int line = 0;
+        int count = 0;
+    };
+    Written lastAssignment(const QString &name) const;
+
 private:
     friend class ::FileEditorProbe; // the tests' and fuzzers' view of the analysis
 

@@ -93,6 +93,7 @@ private slots:
     // Flows
     void userSavesIntoLocalFile();
     void settingsRewrittenOnlyWhenChanged();
+    void emptyEntriesOnlyWhereTheyHideOne();
     void rootSavesByScope_data();
     void rootSavesByScope();
     void rowWithFileOriginGoesThere();
@@ -353,6 +354,33 @@ void TestSaving::settingsRewrittenOnlyWhenChanged()
     QSettings(QSettings::NativeFormat, QSettings::UserScope, QCoreApplication::organizationName(),
         QString())
         .clear();
+}
+
+void TestSaving::emptyEntriesOnlyWhereTheyHideOne()
+{
+    // Nothing to hide: no entry. A catalogue text or flag, or one a fallback store
+    // holds, is hidden by an empty entry, as the load reads it.
+    QSettings shared(QSettings::NativeFormat, QSettings::UserScope,
+        QCoreApplication::organizationName(), QString());
+    shared.setValue(QStringLiteral("variables/SHARED/description"), QStringLiteral("Theirs"));
+    shared.sync();
+    EveModel model;
+    prepare(model,
+        {pendingRow(QStringLiteral("PLAIN"), QStringLiteral("1")),
+            pendingRow(QStringLiteral("SHARED"), QStringLiteral("2")),
+            pendingRow(QStringLiteral("PATH"), QStringLiteral("/bin"))});
+    QVERIFY(model.saveChanges());
+
+    QSettings own;
+    own.setFallbacksEnabled(false);
+    QStringList stored = own.allKeys();
+    stored.sort();
+    QCOMPARE(stored,
+        strings(
+            {"variables/PATH/description", "variables/PATH/vip", "variables/SHARED/description"}));
+    for (const QString &key : qAsConst(stored))
+        QCOMPARE(own.value(key).toString(), QString());
+    shared.clear();
 }
 
 void TestSaving::userSavesIntoLocalFile()

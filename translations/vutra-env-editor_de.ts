@@ -15,6 +15,18 @@
         <source>The kept version %1 is damaged or gone.</source>
         <translation>Die aufbewahrte Version %1 ist beschädigt oder fehlt.</translation>
     </message>
+    <message>
+        <source>Couldn&apos;t open file %1 for restoring it.</source>
+        <translation>Die Datei %1 konnte zum Wiederherstellen nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t keep a backup of file %1, so it was not restored: %2</source>
+        <translation>Von der Datei %1 konnte keine Sicherung aufbewahrt werden, daher wurde sie nicht wiederhergestellt: %2</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t write file %1.</source>
+        <translation>Die Datei %1 konnte nicht geschrieben werden.</translation>
+    </message>
 </context>
 <context>
     <name>DefinitionText</name>
@@ -166,6 +178,14 @@
             <numerusform>Dabei geht %n ungespeicherte Änderung verloren.</numerusform>
             <numerusform>Dabei gehen %n ungespeicherte Änderungen verloren.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>The table is read again after a restore, and your unsaved changes will be lost. Restore anyway?</source>
+        <translation>Nach dem Wiederherstellen wird die Tabelle neu eingelesen, und Ihre ungespeicherten Änderungen gehen verloren. Trotzdem wiederherstellen?</translation>
+    </message>
+    <message>
+        <source>%1 is back as it was before the save of %2.</source>
+        <translation>%1 ist wieder so wie vor dem Speichern vom %2.</translation>
     </message>
 </context>
 <context>
@@ -503,6 +523,14 @@
         <translation>Warnung!</translation>
     </message>
     <message>
+        <source>As written</source>
+        <translation>Wie geschrieben</translation>
+    </message>
+    <message>
+        <source>%1, line %2</source>
+        <translation>%1, Zeile %2</translation>
+    </message>
+    <message>
         <source>Couldn&apos;t save file %1: after this change %2 could no longer read it (line %3). The file was left as it was.</source>
         <translation>Die Datei %1 kann nicht gespeichert werden: Nach dieser Änderung könnte %2 sie nicht mehr lesen (Zeile %3). Die Datei wurde nicht verändert.</translation>
     </message>
@@ -521,6 +549,14 @@
     <message>
         <source>Couldn&apos;t save file %1: the change could not be checked with %2. The file was left as it was.</source>
         <translation>Die Datei %1 kann nicht gespeichert werden: Die Änderung konnte nicht mit %2 geprüft werden. Die Datei wurde nicht verändert.</translation>
+    </message>
+    <message>
+        <source>The file was restored, but the descriptions and critical flags could not be stored in the settings.</source>
+        <translation>Die Datei wurde wiederhergestellt, aber die Beschreibungen und Kritisch-Markierungen konnten nicht in den Einstellungen gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t keep a backup of file %1, so the changes were not saved: %2</source>
+        <translation>Von der Datei %1 konnte keine Sicherung aufbewahrt werden, daher wurden die Änderungen nicht gespeichert: %2</translation>
     </message>
 </context>
 <context>
@@ -631,6 +667,14 @@
     <message>
         <source>Shows only the variables whose name, value, origin or description holds the text you type</source>
         <translation>Zeigt nur die Variablen, deren Name, Wert, Herkunft oder Beschreibung den eingegebenen Text enthält</translation>
+    </message>
+    <message>
+        <source>&amp;Restore...</source>
+        <translation>&amp;Wiederherstellen...</translation>
+    </message>
+    <message>
+        <source>Take a save back: put a version that a save kept back into its start-up file</source>
+        <translation>Ein Speichern zurücknehmen: eine beim Speichern aufbewahrte Version zurück in ihre Startdatei schreiben</translation>
     </message>
 </context>
 <context>
@@ -976,6 +1020,100 @@
     <message>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>RestoreDialog</name>
+    <message>
+        <source>Restore</source>
+        <translation>Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>&amp;Kept versions, newest first:</source>
+        <translation>&amp;Aufbewahrte Versionen, neueste zuerst:</translation>
+    </message>
+    <message>
+        <source>Kept versions</source>
+        <translation>Aufbewahrte Versionen</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Kept</source>
+        <translation>Aufbewahrt</translation>
+    </message>
+    <message>
+        <source>Variables changed</source>
+        <translation>Geänderte Variablen</translation>
+    </message>
+    <message>
+        <source>&amp;What a restore changes in the file as it is now:</source>
+        <translation>&amp;Was das Wiederherstellen an der jetzigen Datei ändert:</translation>
+    </message>
+    <message>
+        <source>Changes a restore makes</source>
+        <translation>Änderungen durch das Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>&amp;Restore</source>
+        <translation>&amp;Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>No versions are kept yet. Every save keeps the content of each file it replaces, and lists it here.</source>
+        <translation>Noch sind keine Versionen aufbewahrt. Jedes Speichern bewahrt den Inhalt jeder Datei auf, die es ersetzt, und führt ihn hier auf.</translation>
+    </message>
+    <message>
+        <source>%1 (now)</source>
+        <translation>%1 (jetzt)</translation>
+    </message>
+    <message>
+        <source>%1 (not there now: a restore creates it)</source>
+        <translation>%1 (jetzt nicht vorhanden: das Wiederherstellen legt sie an)</translation>
+    </message>
+    <message>
+        <source>%1 (kept %2)</source>
+        <translation>%1 (aufbewahrt %2)</translation>
+    </message>
+    <message>
+        <source>%1 (before the save of %2 created it: a restore leaves it empty)</source>
+        <translation>%1 (bevor das Speichern vom %2 sie anlegte: das Wiederherstellen lässt sie leer)</translation>
+    </message>
+    <message>
+        <source>The file holds exactly this version now.</source>
+        <translation>Die Datei enthält jetzt genau diese Version.</translation>
+    </message>
+    <message>
+        <source>A restore also puts back the descriptions and critical flags of: %1</source>
+        <translation>Das Wiederherstellen setzt auch die Beschreibungen und Kritisch-Markierungen zurück für: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ValueViews</name>
+    <message>
+        <source>Re&amp;place...</source>
+        <translation>Er&amp;setzen...</translation>
+    </message>
+    <message>
+        <source>Edit as a &amp;list</source>
+        <translation>Als &amp;Liste bearbeiten</translation>
+    </message>
+    <message>
+        <source>Value as written</source>
+        <translation>Wert, wie er geschrieben steht</translation>
+    </message>
+    <message>
+        <source>Replace the value as a whole, starting from its value in this session</source>
+        <translation>Den Wert als Ganzes ersetzen, ausgehend von seinem Wert in dieser Sitzung</translation>
+    </message>
+    <message>
+        <source>Replace the value as a whole to change it.</source>
+        <translation>Um ihn zu ändern, ersetzen Sie den Wert als Ganzes.</translation>
+    </message>
+    <message>
+        <source>In this session: %1</source>
+        <translation>In dieser Sitzung: %1</translation>
     </message>
 </context>
 <context>
