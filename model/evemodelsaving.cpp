@@ -159,6 +159,10 @@ bool EveModel::saveChanges()
     // The Modified markers changed without an edit.
     if (sortedColumn == Column::Modified)
         forgetOrder();
+    if (!removed.isEmpty()) {
+        removed.clear();
+        emit removedRowsChanged();
+    }
     return saveReport.success;
 }
 

@@ -154,6 +154,32 @@
         <translation>Es gibt keine geänderten oder gespeicherten Variablen zu prüfen.</translation>
     </message>
     <message>
+        <source>1 variable</source>
+        <translation>1 Variable</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n variables</source>
+        <translation>
+            <numerusform>%n Variable</numerusform>
+            <numerusform>%n Variablen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 of %2 variables</source>
+        <translation>%1 von %2 Variablen</translation>
+    </message>
+    <message>
+        <source>This drops 1 unsaved change.</source>
+        <translation>Dabei geht 1 ungespeicherte Änderung verloren.</translation>
+    </message>
+    <message numerus="yes">
+        <source>This drops %n unsaved changes.</source>
+        <translation>
+            <numerusform>Dabei geht %n ungespeicherte Änderung verloren.</numerusform>
+            <numerusform>Dabei gehen %n ungespeicherte Änderungen verloren.</numerusform>
+        </translation>
+    </message>
+    <message>
         <source>The table is read again after a restore, and your unsaved changes will be lost. Restore anyway?</source>
         <translation>Nach dem Wiederherstellen wird die Tabelle neu eingelesen, und Ihre ungespeicherten Änderungen gehen verloren. Trotzdem wiederherstellen?</translation>
     </message>
@@ -643,6 +669,22 @@
         <translation>Führt Ihre Startdateien so aus, wie es ein neues Terminal und eine Anmeldung tun, und zeigt, was diese von den geänderten Variablen wirklich sehen</translation>
     </message>
     <message>
+        <source>Filter variables</source>
+        <translation>Variablen filtern</translation>
+    </message>
+    <message>
+        <source>Filter by name, value, origin or description (Ctrl+F)</source>
+        <translation>Nach Name, Wert, Herkunft oder Beschreibung filtern (Strg+F)</translation>
+    </message>
+    <message>
+        <source>&amp;Filter</source>
+        <translation>&amp;Filtern</translation>
+    </message>
+    <message>
+        <source>Shows only the variables whose name, value, origin or description holds the text you type</source>
+        <translation>Zeigt nur die Variablen, deren Name, Wert, Herkunft oder Beschreibung den eingegebenen Text enthält</translation>
+    </message>
+    <message>
         <source>&amp;Restore...</source>
         <translation>&amp;Wiederherstellen...</translation>
     </message>
@@ -727,6 +769,21 @@
     <message>
         <source>The same directory as entry %1.</source>
         <translation>Dasselbe Verzeichnis wie Eintrag %1.</translation>
+    </message>
+</context>
+<context>
+    <name>PendingRowsProxy</name>
+    <message>
+        <source>Changed, not saved yet</source>
+        <translation>Geändert, noch nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>Deleted: the next save takes it out of its start-up file</source>
+        <translation>Gelöscht: das nächste Speichern entfernt sie aus ihrer Startdatei</translation>
+    </message>
+    <message>
+        <source>Deleted: no start-up file defines it, so it is back in the next session</source>
+        <translation>Gelöscht: keine Startdatei definiert sie, in der nächsten Sitzung ist sie wieder da</translation>
     </message>
 </context>
 <context>
