@@ -55,8 +55,10 @@ int main(int argc, char *argv[])
     // 50,000 variables in the environment, against the minimal program with them.
     {
         QStringList large = environment;
+        // Short entries: a child's environment has to stay within the kernel's limit
+        // for arguments and environment together (a quarter of the stack, 2 MB).
         for (int i = 0; i < 50000; ++i)
-            large << QStringLiteral("BENCH_%1=/opt/bench/%1/bin:/usr/bin").arg(i);
+            large << QStringLiteral("B%1=/v%1").arg(i);
         BenchSession::replaceEnvironment(large);
         WindowRun::writeRows(rowsFile);
         const QProcessEnvironment largeChild = BenchSession::childEnvironment(large);
