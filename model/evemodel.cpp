@@ -64,10 +64,50 @@ bool EveModel::reload()
     beginResetModel();
     forgetOrder();
     deletedRows->clear();
+    removed.clear();
     rows->swap(fresh);
     markOrigins();
     endResetModel();
     return true;
+}
+
+bool EveModel::Snapshot::operator==(const Snapshot &other) const
+{
+    const auto sameEdits
+        = [](const QHash<QString, EditedValue> &a, const QHash<QString, EditedValue> &b) {
+              if (a.size() != b.size())
+                  return false;
+              for (auto it = a.cbegin(); it != a.cend(); ++it) {
+                  const auto other = b.constFind(it.key());
+                  if (other == b.cend() || other->sessionValue != it->sessionValue
+                      || other->fromText != it->fromText)
+                      return false;
+              }
+              return true;
+          };
+    return rows == other.rows && deletedRows == other.deletedRows
+        && removedRows == other.removedRows && keptValues == other.keptValues
+        && sameEdits(editedValues, other.editedValues);
+}
+
+EveModel::Snapshot EveModel::snapshot() const
+{
+    // The rows are shared, not copied, until one of them changes.
+    return {*rows, *deletedRows, removed, editedValues, keptValues};
+}
+
+void EveModel::restore(const Snapshot &snapshot)
+{
+    beginResetModel();
+    *rows = snapshot.rows;
+    *deletedRows = snapshot.deletedRows;
+    removed = snapshot.removedRows;
+    editedValues = snapshot.editedValues;
+    keptValues = snapshot.keptValues;
+    // The rows are in the order of their time, not necessarily of the last sort.
+    forgetOrder();
+    unplacedRow = -1;
+    endResetModel();
 }
 
 int EveModel::rowCount(const QModelIndex &parent) const

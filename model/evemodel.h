@@ -62,6 +62,35 @@ public:
 
     // Reads environment and start-up files again; unsaved changes are dropped.
     bool reload();
+
+    // Every row removed since the last load or save, in the order of removal, also
+    // those no file defines: what the table still shows of them until the save.
+    const VariableRows &removedRows() const { return removed; }
+
+private:
+    // What the user edited of a variable's value since the load: its value in the
+    // session, and whether the edit started from the definition as text.
+    struct EditedValue
+    {
+        QString sessionValue;
+        bool fromText = false;
+    };
+
+public:
+    // The state of the table that edits change, for undoing them: restoring a snapshot
+    // puts back every row, mark and pending removal as it was, inside one model reset.
+    struct Snapshot
+    {
+        VariableRows rows;
+        VariableRows deletedRows;
+        VariableRows removedRows;
+        QHash<QString, EditedValue> editedValues;
+        QSet<QString> keptValues;
+        bool operator==(const Snapshot &other) const;
+        bool operator!=(const Snapshot &other) const { return !(*this == other); }
+    };
+    Snapshot snapshot() const;
+    void restore(const Snapshot &snapshot);
     // The configured files that the last load could not read, in the order it met them.
     const QStringList &unreadableFiles() const { return unreadable; }
 
@@ -120,6 +149,8 @@ public slots:
 signals:
     // At most one row is left: nothing may be deleted or edited any more.
     void disableDel();
+    // removedRows() changed outside a model reset.
+    void removedRowsChanged();
 
 private:
     bool mustSwap(int row, int column, Qt::SortOrder order) const;
@@ -137,8 +168,11 @@ private:
     void finishRemoval();
     // The body of loadFromFiles; the caller holds the model reset.
     void markOrigins();
-    // A planner over the pending rows and the deleted ones.
-    SavePlanner planner() const;
+    // A planner over the pending rows and the deleted ones. `renames` gets the old
+    // names whose removals follow those of deletedRows, in order.
+    SavePlanner planner(QStringList *renames = nullptr) const;
+    // Keeps pending only what the save just made left undone.
+    void settleSave(const SavePlanner &save, const QStringList &renames);
     // The settings entries a save of these rows changes, as they are before it.
     QHash<QString, BackupStore::Setting> settingsToWrite(const QVector<int> &pendingRows) const;
     // The definition of the row's variable in its Origin file, as the file writes it:
@@ -151,23 +185,18 @@ private:
     bool noteValueEdit(const VariableRow &row, const QString &value);
     // Before an unmodified row is marked for saving by an edit of another field.
     void noteValueKept(const VariableRow &row);
-    // Before the row's variable is renamed: its value goes to the new name as it stands.
+    // Before the row's variable is renamed: its value goes to the new name as it stands,
+    // and the old name's definition is to leave its file.
     void noteRename(const VariableRow &row, const QString &name);
     QVariant writtenData(const VariableRow &row, int role) const;
     QString toolTip(const VariableRow &row) const;
 
-    // The variables whose value the user edited since the load: their value in the
-    // session, and whether the edit started from the definition as text.
-    struct EditedValue
-    {
-        QString sessionValue;
-        bool fromText = false;
-    };
     QHash<QString, EditedValue> editedValues;
     // The variables marked for saving by an edit of their description or flag alone.
     QSet<QString> keptValues;
     // The start-up files read for their definitions as written, by name as in Origin.
     mutable QHash<QString, std::shared_ptr<const ShellFile::FileEditor>> writtenFiles;
+    VariableRows removed;
     QStringList unreadable;
     SaveReport saveReport;
     // Held for the model's life: every other QSettings of the process shares the store
@@ -180,4 +209,10 @@ private:
     int sortedColumn = -1;
     Qt::SortOrder sortedOrder = Qt::AscendingOrder;
     int unplacedRow = -1;
+    // The names that renames took from rows since the last save, with the Origin they
+    // had: a rename takes the old name's definition out of its file, as a delete does,
+    // once no row carries the name. A name that a rename gave is no name of a file,
+    // and renaming it again takes nothing out.
+    QHash<QString, QString> renamedAway;
+    QSet<QString> renamedTo;
 };

@@ -150,6 +150,7 @@ void EveModel::keepDeleted(int row, int count)
         // A variable from a start-up file has to be blanked out of it by the next save.
         if (rows->at(i).at(Column::Origin) != systemMarker())
             deletedRows->append(rows->at(i));
+        removed.append(rows->at(i));
     }
 }
 
@@ -163,6 +164,7 @@ void EveModel::removeRun(int row, int count)
 
 void EveModel::finishRemoval()
 {
+    emit removedRowsChanged();
     // Announced as a pair, so that views and selections keep their persistent indexes.
     emit layoutAboutToBeChanged();
     emit layoutChanged();
