@@ -8,6 +8,7 @@
 #include "app/eve.h"
 #include "model/evemodel.h"
 
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -24,6 +25,19 @@ double timed(const std::function<void()> &work)
     work();
     QCoreApplication::processEvents();
     return (BenchReport::nowNs() - start) / 1e6;
+}
+
+// The view's index of a cell of the model, through the proxies between them.
+QModelIndex shown(const QAbstractItemView &view, const QModelIndex &cell)
+{
+    QVector<const QAbstractProxyModel *> proxies;
+    for (auto *proxy = qobject_cast<const QAbstractProxyModel *>(view.model()); proxy;
+         proxy = qobject_cast<const QAbstractProxyModel *>(proxy->sourceModel()))
+        proxies.prepend(proxy);
+    QModelIndex index = cell;
+    for (const QAbstractProxyModel *proxy : proxies)
+        index = proxy->mapFromSource(index);
+    return index;
 }
 
 int rowOf(const EveModel &model, const QString &name)
@@ -100,7 +114,7 @@ int main(int argc, char *argv[])
         QCoreApplication::processEvents();
         const auto showTip = [&](const QString &name) {
             const QModelIndex cell = model.index(rowOf(model, name), Column::Value);
-            const QPoint at = view.visualRect(cell).center();
+            const QPoint at = view.visualRect(shown(view, cell)).center();
             return timed([&]() {
                 QHelpEvent event(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
                 QApplication::sendEvent(view.viewport(), &event);
