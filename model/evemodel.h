@@ -170,8 +170,11 @@ private:
     void finishRemoval();
     // The body of loadFromFiles; the caller holds the model reset.
     void markOrigins();
-    // A planner over the pending rows and the deleted ones.
-    SavePlanner planner() const;
+    // A planner over the pending rows and the deleted ones. `renames` gets the old
+    // names whose removals follow those of deletedRows, in order.
+    SavePlanner planner(QStringList *renames = nullptr) const;
+    // Keeps pending only what the save just made left undone.
+    void settleSave(const SavePlanner &save, const QStringList &renames);
     // The settings entries a save of these rows changes, as they are before it.
     QHash<QString, BackupStore::Setting> settingsToWrite(const QVector<int> &pendingRows) const;
     // The definition of the row's variable in its Origin file, as the file writes it:
@@ -184,7 +187,8 @@ private:
     bool noteValueEdit(const VariableRow &row, const QString &value);
     // Before an unmodified row is marked for saving by an edit of another field.
     void noteValueKept(const VariableRow &row);
-    // Before the row's variable is renamed: its value goes to the new name as it stands.
+    // Before the row's variable is renamed: its value goes to the new name as it stands,
+    // and the old name's definition is to leave its file.
     void noteRename(const VariableRow &row, const QString &name);
     QVariant writtenData(const VariableRow &row, int role) const;
     QString toolTip(const VariableRow &row) const;
@@ -207,4 +211,10 @@ private:
     int sortedColumn = -1;
     Qt::SortOrder sortedOrder = Qt::AscendingOrder;
     int unplacedRow = -1;
+    // The names that renames took from rows since the last save, with the Origin they
+    // had: a rename takes the old name's definition out of its file, as a delete does,
+    // once no row carries the name. A name that a rename gave is no name of a file,
+    // and renaming it again takes nothing out.
+    QHash<QString, QString> renamedAway;
+    QSet<QString> renamedTo;
 };

@@ -29,6 +29,8 @@ void EveModel::markOrigins()
     writtenFiles.clear();
     editedValues.clear();
     keptValues.clear();
+    renamedAway.clear();
+    renamedTo.clear();
     const QStringList files = systemFiles + userFiles;
     for (const QString &name : files) {
         QFile file(name);

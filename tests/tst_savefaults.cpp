@@ -178,6 +178,16 @@ QString saveWarning(const QString &path)
     return QStringLiteral("Couldn't open file %1 for saving variable %2").arg(path, faultName);
 }
 
+// What a save that writes into the fallback in /tmp tells beside its usual texts.
+QStringList writtenNote(const Target &target)
+{
+    if (target.path != SystemPaths::localFallback())
+        return QStringList();
+    return {QStringLiteral("Variables %1 were saved in %2, which no shell reads: they apply to "
+                           "no session until their definitions are copied into a start-up file.")
+                .arg(faultName, target.path)};
+}
+
 // A process killed while QSettings writes its lock file leaves it empty, and Qt then
 // waits 30 s for it to grow stale; the kill tests remove it right away.
 void removeSettingsLocks()
@@ -532,10 +542,10 @@ void TestSaveFaults::failingSystemCalls()
     if (fails) {
         QCOMPARE(run.value(QStringLiteral("save1")), QStringLiteral("false"));
         QCOMPARE(run.value(QStringLiteral("marks1")), QStringLiteral("modified"));
-        QCOMPARE(run.warnings, QStringList {saveWarning(file.path)});
+        QCOMPARE(run.warnings, QStringList {saveWarning(file.path)} + writtenNote(file));
     } else {
         QCOMPARE(run.value(QStringLiteral("save1")), QStringLiteral("true"));
-        QVERIFY(run.warnings.isEmpty());
+        QCOMPARE(run.warnings, writtenNote(file));
     }
     // The second save, without a fault, does the work once.
     QCOMPARE(run.value(QStringLiteral("save2")), QStringLiteral("true"));
@@ -704,7 +714,7 @@ void TestSaveFaults::permissionDenied()
     }
     QCOMPARE(run.value(QStringLiteral("save1")), QStringLiteral("false"));
     QCOMPARE(run.value(QStringLiteral("marks1")), QStringLiteral("modified"));
-    QCOMPARE(run.warnings, QStringList {saveWarning(file.path)});
+    QCOMPARE(run.warnings, QStringList {saveWarning(file.path)} + writtenNote(file));
     QCOMPARE(run.value(QStringLiteral("save2")), QStringLiteral("true"));
     QCOMPARE(
         TestSupport::readFile(file.path), rewritten(original, faultName, QStringLiteral("mine")));

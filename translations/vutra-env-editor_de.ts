@@ -586,6 +586,22 @@
         <source>Couldn&apos;t keep a backup of file %1, so the changes were not saved: %2</source>
         <translation>Von der Datei %1 konnte keine Sicherung aufbewahrt werden, daher wurden die Änderungen nicht gespeichert: %2</translation>
     </message>
+    <message>
+        <source>Couldn&apos;t store the descriptions and critical flags in %1; the changed variables stay marked for the next save.</source>
+        <translation>Die Beschreibungen und Systemvariablen-Markierungen konnten nicht in %1 gespeichert werden; die geänderten Variablen bleiben für das nächste Speichern markiert.</translation>
+    </message>
+    <message>
+        <source>The settings file cannot be written.</source>
+        <translation>Die Einstellungsdatei kann nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>File %1 has other hard links. The save replaced it with a new file, so under its other names the old content stays.</source>
+        <translation>Die Datei %1 hat weitere harte Links. Das Speichern hat sie durch eine neue Datei ersetzt; unter ihren anderen Namen bleibt der alte Inhalt.</translation>
+    </message>
+    <message>
+        <source>Variables %1 were saved in %2, which no shell reads: they apply to no session until their definitions are copied into a start-up file.</source>
+        <translation>Die Variablen %1 wurden in %2 gespeichert, das keine Shell liest: Sie gelten in keiner Sitzung, bis ihre Definitionen in eine Startdatei kopiert werden.</translation>
+    </message>
 </context>
 <context>
     <name>InstanceLock</name>
@@ -1166,6 +1182,21 @@
     <message>
         <source>Save would change nothing.</source>
         <translation>Speichern würde nichts ändern.</translation>
+    </message>
+</context>
+<context>
+    <name>SafeFile</name>
+    <message>
+        <source>It is not a regular file.</source>
+        <translation>Sie ist keine reguläre Datei.</translation>
+    </message>
+    <message>
+        <source>It is larger than %1 MB, more than any start-up file holds.</source>
+        <translation>Sie ist größer als %1 MB, mehr als eine Startdatei je enthält.</translation>
+    </message>
+    <message>
+        <source>Anyone may create files there, so only a regular file of your own with a single link is used, and this is none.</source>
+        <translation>Dort darf jeder Dateien anlegen; daher wird nur eine eigene reguläre Datei mit einem einzigen Link verwendet, und diese ist keine solche.</translation>
     </message>
 </context>
 <context>
