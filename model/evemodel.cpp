@@ -179,7 +179,7 @@ QVariant EveModel::data(const QModelIndex &index, int role) const
 namespace {
 
 // The characters of a value, name or origin that a tool tip shows at most.
-constexpr int longestTipText = 3000;
+constexpr int longestTipText = 2000;
 
 } // namespace
 

@@ -102,7 +102,7 @@ void TestEveModel::toolTip_data()
     QTest::newRow("very long colon list cut")
         << longPath << QStringLiteral("System")
         << table(name
-               + value(longPath.left(3000).replace(QLatin1Char(':'), QLatin1String(" :"))
+               + value(longPath.left(2000).replace(QLatin1Char(':'), QLatin1String(" :"))
                    + QChar(0x2026))
                + system);
     QTest::newRow("short colon list untouched")
