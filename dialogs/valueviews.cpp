@@ -88,10 +88,17 @@ void ValueViews::setVariableName(const QString &name)
 void ValueViews::showList(bool shown)
 {
     listEditor->setVisible(shown);
-    // The list and its buttons need more room than a text field: the dialog grows.
+    // Beside the list the text needs a few lines only; the list and its buttons need
+    // more room than a text field, and the dialog grows to give it.
+    const QMargins margins = valueEdit->contentsMargins();
+    valueEdit->setMaximumHeight(shown ? valueEdit->fontMetrics().lineSpacing() * 3
+                + int(valueEdit->document()->documentMargin() * 2) + margins.top()
+                + margins.bottom()
+                                      : QWIDGETSIZE_MAX);
     if (shown) {
         QWidget *top = window();
-        top->resize(top->size().expandedTo(top->sizeHint()));
+        top->resize(top->size().expandedTo(
+            QSize(top->sizeHint().width(), top->minimumSizeHint().height())));
     }
 }
 
