@@ -91,10 +91,9 @@ void ValueViews::showList(bool shown)
     // Beside the list the text needs a few lines only; the list and its buttons need
     // more room than a text field, and the dialog grows to give it.
     const QMargins margins = valueEdit->contentsMargins();
-    valueEdit->setMaximumHeight(shown ? valueEdit->fontMetrics().lineSpacing() * 3
-                + int(valueEdit->document()->documentMargin() * 2) + margins.top()
-                + margins.bottom()
-                                      : QWIDGETSIZE_MAX);
+    const int threeLines = valueEdit->fontMetrics().lineSpacing() * 3
+        + int(valueEdit->document()->documentMargin() * 2) + margins.top() + margins.bottom();
+    valueEdit->setMaximumHeight(shown ? threeLines : QWIDGETSIZE_MAX);
     if (shown) {
         QWidget *top = window();
         top->resize(top->size().expandedTo(
