@@ -69,6 +69,7 @@ Eve::Eve(QWidget *parent) : QMainWindow(parent)
     connect(actionPreferences, &QAction::triggered, this, &Eve::showPreferencesDialog);
     connect(actionSave, &QAction::triggered, this, &Eve::save);
     connect(actionReset, &QAction::triggered, this, &Eve::reset);
+    connect(actionRestore, &QAction::triggered, this, &Eve::showRestoreDialog);
     connect(actionEdit, &QAction::triggered, this, &Eve::showEditDialog);
     connect(actionCheckReach, &QAction::triggered, this, &Eve::checkWhereItApplies);
 }

@@ -33,6 +33,7 @@ private slots:
     void showPreferencesDialog();
     void save();
     void reset();
+    void showRestoreDialog();
     void showEditDialog();
     void showNewDialog();
     void checkWhereItApplies();

@@ -1,13 +1,15 @@
 #include "app/eve.h"
 
 #include "dialogs/preferencesdialog.h"
+#include "dialogs/restoredialog.h"
 #include "model/evemodel.h"
 
 #include <QCloseEvent>
+#include <QLocale>
 #include <QMessageBox>
 #include <QStatusBar>
 
-// Commands on the unsaved changes as a whole: Save, Reset, Preferences, closing.
+// Commands on the unsaved changes as a whole: Save, Reset, Restore, Preferences, closing.
 
 namespace {
 
@@ -52,6 +54,39 @@ void Eve::reset()
     reportUnreadableFiles();
     setModifiedFlag(false);
     statusBar()->showMessage(tr("All changes were reseted!"), 5000);
+    resort();
+}
+
+void Eve::showRestoreDialog()
+{
+    RestoreDialog dialog(this, BackupStore());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const BackupStore::Version version = dialog.chosenVersion();
+    // The table is read again after the restore.
+    if (modifiedFlag
+        && QMessageBox::warning(this, tr("Attention!"),
+               tr("The table is read again after a restore, and your unsaved changes will be "
+                  "lost. Restore anyway?"),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            != QMessageBox::Yes)
+        return;
+    QString error;
+    if (!model->restoreVersion(version, &error)) {
+        QMessageBox box(QMessageBox::Warning, tr("Attention!"), error, QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        return;
+    }
+    if (!model->reload())
+        return;
+    reportUnreadableFiles();
+    setModifiedFlag(false);
+    statusBar()->showMessage(
+        tr("%1 is back as it was before the save of %2.")
+            .arg(
+                version.path, QLocale().toString(version.time.toLocalTime(), QLocale::ShortFormat)),
+        5000);
     resort();
 }
 

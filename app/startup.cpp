@@ -4,7 +4,7 @@
 #include "app/integration/vutraintegration.h"
 #include "app/qtsingleapplication.h"
 #include "app/translations.h"
-#include "app/version.h"
+#include "profiles/version.h"
 
 #include <QIcon>
 #include <QLocale>

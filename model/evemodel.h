@@ -71,6 +71,10 @@ public:
     ReachText::Verdicts reachOf(const PendingChange &change) const;
     // The change a save makes of a pending row.
     static PendingChange pendingChangeOf(const VariableRow &row);
+    // Puts a version that a save kept back in place of its file, and the descriptions
+    // and critical flags recorded with it into the settings; the table is not read
+    // again. False, with the reason in *error, when the file was left as it was.
+    bool restoreVersion(const BackupStore::Version &version, QString *error);
 
     // Asked before the name or value of a critical variable changes in the table; true
     // lets the change happen. Without one, such changes are refused.
@@ -112,6 +116,8 @@ private:
     void markOrigins();
     // A planner over the pending rows and the deleted ones.
     SavePlanner planner() const;
+    // The settings entries a save of these rows changes, as they are before it.
+    QHash<QString, BackupStore::Setting> settingsToWrite(const QVector<int> &pendingRows) const;
     // The definition of the row's variable in its Origin file, as the file writes it:
     // empty unless the file holds exactly one.
     ShellFile::FileEditor::Written writtenDefinition(const VariableRow &row) const;

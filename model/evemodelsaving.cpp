@@ -1,13 +1,29 @@
 #include "model/evemodel.h"
 
 #include "model/settingskeys.h"
+#include "profiles/variablename.h"
 
 #include <QSettings>
 
+#include <iterator>
+
 // Saving changes: the planner in profiles/ edits the start-up files; the model hands it
-// the pending rows and keeps the descriptions and flags in the settings.
+// the pending rows and keeps the descriptions and flags in the settings. Each save
+// keeps the files it replaces in the backup store, and a restore puts one back.
 
 namespace {
+
+// The settings entry of a variable as the store holds it now.
+BackupStore::Setting storedSetting(const QSettings &settings, const QString &name)
+{
+    BackupStore::Setting setting;
+    setting.variable = name;
+    setting.hadDescription = settings.contains(SettingsKeys::description(name));
+    setting.hadVip = settings.contains(SettingsKeys::vip(name));
+    setting.description = settings.value(SettingsKeys::description(name)).toString();
+    setting.vip = settings.value(SettingsKeys::vip(name)).toString();
+    return setting;
+}
 
 // Setting a value the store already holds would make it rewrite the whole store, a
 // second file replaced on disk, for nothing.
@@ -59,6 +75,8 @@ bool EveModel::saveChanges()
     }
 
     SavePlanner save = planner();
+    BackupStore backups;
+    save.keepBackupsIn(&backups, settingsToWrite(pendingRows));
     saveReport = save.save([this, &pendingRows](const QVector<int> &changes) {
         QSettings settings;
         // What counts is this program's own store: a value that only a fallback store
@@ -85,4 +103,75 @@ bool EveModel::saveChanges()
     }
     deletedRows->clear();
     return saveReport.success;
+}
+
+QHash<QString, BackupStore::Setting> EveModel::settingsToWrite(
+    const QVector<int> &pendingRows) const
+{
+    QSettings settings;
+    settings.setFallbacksEnabled(false);
+    QHash<QString, BackupStore::Setting> result;
+    for (const int i : pendingRows) {
+        const VariableRow &row = rows->at(i);
+        const QString name = row.at(Column::Variable);
+        if (!isValidVariableName(name))
+            continue; // refused by the planner, settings and all
+        auto entry = result.find(name);
+        if (entry == result.end())
+            entry = result.insert(name, storedSetting(settings, name));
+        // Of two rows of one name the later is stored, as the save stores them in order.
+        entry->newDescription = row.at(Column::Description);
+        entry->newVip = row.at(Column::Vip);
+    }
+    for (auto entry = result.begin(); entry != result.end();) {
+        const bool unchanged = entry->hadDescription && entry->hadVip
+            && entry->description == entry->newDescription && entry->vip == entry->newVip;
+        entry = unchanged ? result.erase(entry) : std::next(entry);
+    }
+    return result;
+}
+
+bool EveModel::restoreVersion(const BackupStore::Version &version, QString *error)
+{
+    QSettings settings;
+    settings.setFallbacksEnabled(false);
+    // The restore keeps the file as it is now; with it go the entries as they are now,
+    // and as the restore writes them, so that it can be taken back in turn.
+    QList<BackupStore::Setting> undo;
+    for (const BackupStore::Setting &kept : version.settings) {
+        BackupStore::Setting now = storedSetting(settings, kept.variable);
+        now.newDescription = kept.description;
+        now.newVip = kept.vip;
+        undo << now;
+    }
+    BackupStore backups;
+    if (!backups.restore(version, undo, error))
+        return false;
+    for (const BackupStore::Setting &kept : version.settings) {
+        const QString description = SettingsKeys::description(kept.variable);
+        const QString vip = SettingsKeys::vip(kept.variable);
+        if (kept.hadDescription)
+            store(settings, description, kept.description);
+        else
+            settings.remove(description);
+        if (kept.hadVip)
+            store(settings, vip, kept.vip);
+        else
+            settings.remove(vip);
+    }
+    settings.sync();
+    // Qt's status() is not to be trusted here (it reports errors where none were):
+    // what counts is what the store holds when read afresh.
+    QSettings check;
+    check.setFallbacksEnabled(false);
+    for (const BackupStore::Setting &kept : version.settings) {
+        const BackupStore::Setting now = storedSetting(check, kept.variable);
+        if (now.hadDescription != kept.hadDescription || now.hadVip != kept.hadVip
+            || now.description != kept.description || now.vip != kept.vip) {
+            *error = tr("The file was restored, but the descriptions and critical flags could "
+                        "not be stored in the settings.");
+            return false;
+        }
+    }
+    return true;
 }

@@ -75,6 +75,10 @@ inline QString preferencesDialogGroup()
 {
     return QStringLiteral("preferencesDialog");
 }
+inline QString restoreDialogGroup()
+{
+    return QStringLiteral("RestoreDialog");
+}
 
 // Keys within the groups of the window and the dialogs.
 inline QString size()

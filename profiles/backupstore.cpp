@@ -1,6 +1,7 @@
 #include "profiles/backupstore.h"
 
 #include "profiles/systempaths.h"
+#include "profiles/version.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -278,7 +279,8 @@ QJsonObject toJson(const BackupStore::Version &version)
     QJsonArray settings;
     for (const BackupStore::Setting &setting : version.settings) {
         settings.append(QJsonObject {{QStringLiteral("variable"), setting.variable},
-            {QStringLiteral("existed"), setting.existed},
+            {QStringLiteral("hadDescription"), setting.hadDescription},
+            {QStringLiteral("hadVip"), setting.hadVip},
             {QStringLiteral("description"), setting.description},
             {QStringLiteral("vip"), setting.vip},
             {QStringLiteral("newDescription"), setting.newDescription},
@@ -317,7 +319,8 @@ bool fromJson(const QByteArray &text, BackupStore::Version *version)
         const QJsonObject entry = value.toObject();
         BackupStore::Setting setting;
         setting.variable = entry.value(QLatin1String("variable")).toString();
-        setting.existed = entry.value(QLatin1String("existed")).toBool();
+        setting.hadDescription = entry.value(QLatin1String("hadDescription")).toBool();
+        setting.hadVip = entry.value(QLatin1String("hadVip")).toBool();
         setting.description = entry.value(QLatin1String("description")).toString();
         setting.vip = entry.value(QLatin1String("vip")).toString();
         setting.newDescription = entry.value(QLatin1String("newDescription")).toString();
@@ -388,14 +391,19 @@ void prune(int directory, const Folder &folder)
 
 bool BackupStore::Setting::operator==(const Setting &other) const
 {
-    return variable == other.variable && existed == other.existed
-        && description == other.description && vip == other.vip
+    return variable == other.variable && hadDescription == other.hadDescription
+        && hadVip == other.hadVip && description == other.description && vip == other.vip
         && newDescription == other.newDescription && newVip == other.newVip;
 }
 
 BackupStore::BackupStore() : BackupStore(defaultDirectory()) { }
 
 BackupStore::BackupStore(const QString &directory) : root(QDir::cleanPath(directory)) { }
+
+QString BackupStore::folderFor(const QString &path) const
+{
+    return root + QLatin1Char('/') + folderOf(QDir::cleanPath(path));
+}
 
 QString BackupStore::defaultDirectory()
 {

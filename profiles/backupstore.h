@@ -24,11 +24,13 @@ public:
     static constexpr int keptVersions = 20;
 
     // A settings entry of a variable (description and critical flag) that a save
-    // wrote: as it was before, so that it can be put back, and as written.
+    // wrote: as it was before, so that it can be put back, and as written. A key
+    // that was not stored lets the built-in catalogue speak, so its absence counts.
     struct Setting
     {
         QString variable;
-        bool existed = false; // the settings held an entry before the save
+        bool hadDescription = false; // the key was stored before the save
+        bool hadVip = false;
         QString description;
         QString vip;
         QString newDescription;
@@ -64,6 +66,16 @@ public:
     // kept already holds exactly that; then drops the oldest beyond keptVersions.
     // False, with the reason in *error, when the version could not be kept whole.
     bool keep(Version version, const QByteArray &content, QString *error);
+
+    // Puts a version back in place of its file through the safe replace: links, mode
+    // and owner stay, and a file deleted since is created again. The file as it is now
+    // is kept first, as a version with `undo` as its settings entries, so that a restore
+    // can be taken back too. False, with the reason in *error, when the file was left
+    // as it was.
+    bool restore(const Version &version, const QList<Setting> &undo, QString *error);
+
+    // Where the versions of `path` are kept (a folder of the store).
+    QString folderFor(const QString &path) const;
 
     // The versions kept of `path`, or of every file when it is empty; newest first.
     QList<Version> versions(const QString &path = QString()) const;

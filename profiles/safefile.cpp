@@ -1,6 +1,7 @@
 #include "profiles/safefile.h"
 
 #include "profiles/startupfile.h"
+#include "profiles/systempaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,6 +42,16 @@ SafeFile::~SafeFile()
         cancel();
     if (sharedDescriptor >= 0)
         ::close(sharedDescriptor);
+}
+
+SafeFile::Naming SafeFile::namingFor(const QString &fileName)
+{
+    const QString path = QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
+    for (const QString &shared : {SystemPaths::globalFallback(), SystemPaths::localFallback()}) {
+        if (path == QDir::cleanPath(QFileInfo(shared).absoluteFilePath()))
+            return Naming::Shared;
+    }
+    return Naming::Own;
 }
 
 QString SafeFile::resolvedPath(const QString &fileName, Naming naming)

@@ -33,6 +33,8 @@ public:
     SafeFile(const SafeFile &) = delete;
     SafeFile &operator=(const SafeFile &) = delete;
 
+    // Shared for the fixed fallback names of SystemPaths, Own for any other file.
+    static Naming namingFor(const QString &fileName);
     // The path that is replaced: for Own the target of any symbolic links, so that
     // one file reached under two names gives one path.
     static QString resolvedPath(const QString &fileName, Naming naming = Naming::Own);

@@ -4,28 +4,15 @@
 #include "profiles/fileeditor.h"
 #include "profiles/quoting.h"
 #include "profiles/safefile.h"
-#include "profiles/systempaths.h"
 #include "profiles/variablename.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QHash>
 
 #include <memory>
 #include <vector>
 
 namespace {
-
-SafeFile::Naming namingOf(const QString &fileName)
-{
-    const QString path = QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
-    for (const QString &shared : {SystemPaths::globalFallback(), SystemPaths::localFallback()}) {
-        if (path == QDir::cleanPath(QFileInfo(shared).absoluteFilePath()))
-            return SafeFile::Naming::Shared;
-    }
-    return SafeFile::Naming::Own;
-}
 
 // One start-up file that a save edits.
 struct FileWork
@@ -40,6 +27,19 @@ struct FileWork
     QByteArray after;
     bool changed = false;
 };
+
+FileChange changeOf(const FileWork &work)
+{
+    FileChange file;
+    file.fileName = work.fileName;
+    file.path = work.path;
+    file.before = work.file->content();
+    file.after = work.after;
+    file.written = work.writtenInOrder;
+    file.removed = work.removed;
+    file.existed = work.file->existed();
+    return file;
+}
 
 QString refusal(const QString &name, ShellFile::ValueProblem problem)
 {
@@ -78,13 +78,17 @@ public:
     void finish();
     // Each returns the path of the file that failed, or an empty string.
     QString stage();
+    // Keeps the content of every file that changes; the reason when one fails.
+    QString keepBackups(
+        BackupStore &store, const QHash<QString, BackupStore::Setting> &settings) const;
     QString commit();
 
     QStringList changeWarnings;
     QStringList removalWarnings;
     QVector<int> settingsChanges; // changes whose description and flag may be stored
     QSet<int> refused; // changes that must not be written; they keep their mark
-    bool stopped = false; // a change could be written nowhere
+    bool stopped = false; // a change could be written nowhere, or a backup failed
+    bool backupFailed = false; // nothing was written
     std::vector<std::unique_ptr<FileWork>> files; // in the order they were first used
 
 private:
@@ -105,7 +109,7 @@ FileWork *SavePlanner::Plan::open(const QString &fileName)
     const auto named = byName.constFind(fileName);
     if (named != byName.constEnd())
         return named.value();
-    const SafeFile::Naming naming = namingOf(fileName);
+    const SafeFile::Naming naming = SafeFile::namingFor(fileName);
     // One file reached under two names must be edited once, or one edit would be lost.
     const QString path = SafeFile::resolvedPath(fileName, naming);
     FileWork *result = nullptr;
@@ -237,6 +241,31 @@ QString SavePlanner::Plan::stage()
     return QString();
 }
 
+QString SavePlanner::Plan::keepBackups(
+    BackupStore &store, const QHash<QString, BackupStore::Setting> &settings) const
+{
+    for (const auto &work : files) {
+        if (!work->changed)
+            continue;
+        const FileChange change = changeOf(*work);
+        BackupStore::Version version;
+        version.path = change.path;
+        version.existed = change.existed;
+        version.variables = change.written + change.removed;
+        for (const QString &name : change.written) {
+            const auto setting = settings.constFind(name);
+            if (setting != settings.constEnd())
+                version.settings << setting.value();
+        }
+        QString reason;
+        if (!store.keep(version, change.before, &reason))
+            return QCoreApplication::translate(
+                "EveModel", "Couldn't keep a backup of file %1, so the changes were not saved: %2")
+                .arg(change.fileName, reason);
+    }
+    return QString();
+}
+
 QString SavePlanner::Plan::commit()
 {
     for (const auto &work : files) {
@@ -259,6 +288,13 @@ SavePlanner::SavePlanner(const QVector<PendingChange> &changes,
 {
 }
 
+void SavePlanner::keepBackupsIn(
+    BackupStore *store, const QHash<QString, BackupStore::Setting> &settings)
+{
+    backups = store;
+    backupSettings = settings;
+}
+
 SaveReport SavePlanner::save(const std::function<void(const QVector<int> &)> &beforeCommit)
 {
     QSet<QString> unusable;
@@ -267,6 +303,16 @@ SaveReport SavePlanner::save(const std::function<void(const QVector<int> &)> &be
         Plan plan(unusable, Plan::Mode::Write);
         plan.make(changes, removals, isRoot, globalFile, localFile);
         QString failed = plan.stage();
+        if (failed.isEmpty() && backups) {
+            const QString warning = plan.keepBackups(*backups, backupSettings);
+            if (!warning.isEmpty()) {
+                // The staged files are dropped with the plan: each stays as it was.
+                plan.changeWarnings = QStringList {warning};
+                plan.stopped = true;
+                plan.backupFailed = true;
+                return reportOf(plan);
+            }
+        }
         if (failed.isEmpty()) {
             if (!settingsWritten) {
                 if (beforeCommit)
@@ -301,16 +347,9 @@ SaveReport SavePlanner::reportOf(const Plan &plan)
     // by the save that does them.
     if (!plan.stopped)
         report.warnings += plan.removalWarnings;
-    for (const auto &work : plan.files) {
-        FileChange file;
-        file.fileName = work->fileName;
-        file.path = work->path;
-        file.before = work->file->content();
-        file.after = work->after;
-        file.written = work->writtenInOrder;
-        file.removed = work->removed;
-        file.existed = work->file->existed();
-        report.files.append(file);
-    }
+    if (plan.backupFailed)
+        return report;
+    for (const auto &work : plan.files)
+        report.files.append(changeOf(*work));
     return report;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "profiles/backupstore.h"
+
 #include <QByteArray>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -69,15 +72,23 @@ public:
     SavePlanner(const QVector<PendingChange> &changes, const QVector<PendingRemoval> &removals,
         bool isRoot, const QString &globalFile, const QString &localFile);
 
-    // Plans and writes. `beforeCommit` runs once, when every file is staged and before
-    // any is put in place, with the changes whose names may be stored elsewhere too.
+    // Before any file is put in place, save() keeps the content of each file it
+    // changes as a version in `store`, with the settings entries (by variable name)
+    // of the names it writes there. When a version cannot be kept the save stops
+    // before it writes anything, and says why.
+    void keepBackupsIn(BackupStore *store, const QHash<QString, BackupStore::Setting> &settings);
+
+    // Plans and writes. `beforeCommit` runs once, when every file is staged (and kept)
+    // and before any is put in place, with the changes whose names may be stored
+    // elsewhere too.
     SaveReport save(const std::function<void(const QVector<int> &changes)> &beforeCommit);
     // Plans as save() does, reading the files but writing nothing: the report holds the
     // same files and contents, unless a file then fails to be written.
     SaveReport dryRun();
 
     // After save() or dryRun(): a change could be written nowhere, and the save
-    // stopped there. Files planned before it are written all the same.
+    // stopped there; files planned before it are written all the same. Or a backup
+    // could not be kept, and nothing was written.
     bool stopped() const { return hasStopped; }
     // The changes that are not written; their marks must stay.
     const QSet<int> &refused() const { return refusedChanges; }
@@ -91,6 +102,8 @@ private:
     bool isRoot;
     QString globalFile;
     QString localFile;
+    BackupStore *backups = nullptr; // not owned
+    QHash<QString, BackupStore::Setting> backupSettings;
     bool hasStopped = false;
     QSet<int> refusedChanges;
 };

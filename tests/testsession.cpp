@@ -9,6 +9,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace TestSupport {
 namespace {
 
@@ -130,6 +134,39 @@ QByteArray readFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return file.readAll();
+}
+
+struct PermissionBitsBind::Saved
+{
+    __user_cap_header_struct header {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] {};
+};
+
+PermissionBitsBind::PermissionBitsBind()
+{
+    if (::geteuid() != 0)
+        return;
+    auto kept = std::make_unique<Saved>();
+    if (::syscall(SYS_capget, &kept->header, kept->data) != 0)
+        return;
+    __user_cap_data_struct lowered[2] = {kept->data[0], kept->data[1]};
+    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+        lowered[capability / 32].effective &= ~(1u << (capability % 32));
+    if (::syscall(SYS_capset, &kept->header, lowered) == 0)
+        saved = kept.release();
+}
+
+PermissionBitsBind::~PermissionBitsBind()
+{
+    if (!saved)
+        return;
+    ::syscall(SYS_capset, &saved->header, saved->data);
+    delete saved;
+}
+
+bool PermissionBitsBind::active() const
+{
+    return ::geteuid() != 0 || saved;
 }
 
 } // namespace TestSupport

@@ -70,6 +70,26 @@ inline QStringList expand(const QStringList &paths)
     return result;
 }
 
+// For as long as it lives, the calling thread of a root process is bound by
+// permission bits like anyone else's (its capabilities that override them are out of
+// its effective set), so that a test of a read-only directory holds for root too.
+// Does nothing for other users.
+class PermissionBitsBind
+{
+public:
+    PermissionBitsBind();
+    ~PermissionBitsBind();
+    PermissionBitsBind(const PermissionBitsBind &) = delete;
+    PermissionBitsBind &operator=(const PermissionBitsBind &) = delete;
+
+    // False when root could not give up the capabilities (the test should skip).
+    bool active() const;
+
+private:
+    struct Saved;
+    Saved *saved = nullptr;
+};
+
 } // namespace TestSupport
 
 // Like QTEST_GUILESS_MAIN, with the session isolated before the application exists:

@@ -1,5 +1,6 @@
 #include "app/eve.h"
 #include "dialogs/preferencesdialog.h"
+#include "dialogs/restoredialog.h"
 #include "dialogs/ueditor.h"
 #include "model/evemodel.h"
 
@@ -18,7 +19,7 @@
 
 namespace {
 
-enum class Window { Main, EditorNew, EditorEdit, PreferencesUser, PreferencesRoot };
+enum class Window { Main, EditorNew, EditorEdit, PreferencesUser, PreferencesRoot, Restore };
 
 // The name a screen reader announces: the accessible name, or what Qt derives from
 // the widget's text, its label buddy or its group box.
@@ -117,6 +118,17 @@ QWidget *TestAccessibility::open(Window which)
             TestSupport::home() + QStringLiteral("/.profile")};
         dialog = std::make_unique<preferencesDialog>(window.get(), model);
         break;
+    case Window::Restore: {
+        // One version kept, so that Restore is enabled.
+        BackupStore::Version version;
+        version.path = TestSupport::home() + QStringLiteral("/.profile");
+        version.variables = QStringList {QStringLiteral("EDITOR")};
+        QString error;
+        if (!BackupStore().keep(version, "export EDITOR=vi\n", &error))
+            qWarning("no version kept: %s", qPrintable(error));
+        dialog = std::make_unique<RestoreDialog>(window.get(), BackupStore());
+        break;
+    }
     }
     dialog->show();
     QApplication::setActiveWindow(dialog.get());
@@ -132,6 +144,7 @@ void TestAccessibility::controlsHaveNames_data()
     QTest::newRow("editor, new") << Window::EditorNew;
     QTest::newRow("editor, edit") << Window::EditorEdit;
     QTest::newRow("preferences, root") << Window::PreferencesRoot;
+    QTest::newRow("restore") << Window::Restore;
 }
 
 void TestAccessibility::controlsHaveNames()
@@ -193,6 +206,9 @@ void TestAccessibility::tabOrder_data()
                QStringLiteral("systemRemoveButton"), QStringLiteral("userFilesList"),
                QStringLiteral("userDownButton"), QStringLiteral("userAddButton"),
                QStringLiteral("userRemoveButton"), QStringLiteral("Cancel")};
+    QTest::newRow("restore") << Window::Restore << QStringLiteral("versionList")
+                             << QStringList {QStringLiteral("diffView"), QStringLiteral("Restore"),
+                                    QStringLiteral("Close"), QStringLiteral("versionList")};
     QTest::newRow("preferences, user")
         << Window::PreferencesUser << QStringLiteral("Cancel")
         << QStringList {QStringLiteral("preferencesDialog"), QStringLiteral("userFilesList"),

@@ -1,4 +1,5 @@
 #include "profiles/backupstore.h"
+#include "profiles/version.h"
 #include "testsession.h"
 
 #include <QCoreApplication>
@@ -9,9 +10,7 @@
 #include <QTest>
 
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -52,45 +51,6 @@ QByteArray contentOf(const BackupStore &store, const Version &version)
         return "error: " + error.toUtf8();
     return content;
 }
-
-// The folder that holds the versions of `path` (the store's only folder for it).
-QString folderOf(const BackupStore &store, const QString &path)
-{
-    const QList<Version> versions = store.versions(path);
-    if (versions.isEmpty())
-        return QString();
-    return store.directory() + QLatin1Char('/')
-        + versions.first().id.section(QLatin1Char('/'), 0, 0);
-}
-
-// For as long as it lives, root's thread is bound by permission bits like anyone
-// else: the capabilities that override them are out of its effective set.
-class PermissionBitsBind
-{
-public:
-    PermissionBitsBind()
-    {
-        if (::geteuid() != 0)
-            return;
-        if (::syscall(SYS_capget, &header, saved) != 0)
-            return;
-        __user_cap_data_struct lowered[2] = {saved[0], saved[1]};
-        for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-            lowered[capability / 32].effective &= ~(1u << (capability % 32));
-        lowered_ = ::syscall(SYS_capset, &header, lowered) == 0;
-    }
-    ~PermissionBitsBind()
-    {
-        if (lowered_)
-            ::syscall(SYS_capset, &header, saved);
-    }
-    bool active() const { return ::geteuid() != 0 || lowered_; }
-
-private:
-    __user_cap_header_struct header {_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct saved[2] {};
-    bool lowered_ = false;
-};
 
 } // namespace
 
@@ -161,7 +121,7 @@ void TestBackupStore::keepsTheLastTwenty()
         QCOMPARE(kept.at(i).variables, QStringList {QStringLiteral("V%1").arg(25 - i)});
         QCOMPARE(contentOf(store, kept.at(i)), "export V=" + QByteArray::number(25 - i) + '\n');
     }
-    QCOMPARE(entries(folderOf(store, bashrc)).size(), 2 * BackupStore::keptVersions);
+    QCOMPARE(entries(store.folderFor(bashrc)).size(), 2 * BackupStore::keptVersions);
     QCOMPARE(store.versions(QStringLiteral("/etc/profile")).size(), 1);
     QCOMPARE(store.versions().size(), BackupStore::keptVersions + 1);
 }
@@ -200,7 +160,7 @@ void TestBackupStore::privateModes()
         ::umask(old);
         QVERIFY2(kept, qPrintable(error));
         QCOMPARE(modeOf(store.directory()), mode_t(0700));
-        const QString folder = folderOf(store, bashrc);
+        const QString folder = store.folderFor(bashrc);
         QCOMPARE(modeOf(folder), mode_t(0700));
         const QStringList files = entries(folder);
         QCOMPARE(files.size(), 2);
@@ -226,9 +186,8 @@ void TestBackupStore::metadataRoundTrip()
     added.newVip = QStringLiteral("true");
     BackupStore::Setting changed;
     changed.variable = QStringLiteral("PATH");
-    changed.existed = true;
+    changed.hadDescription = true; // the flag was the catalogue's
     changed.description = QStringLiteral("Search path");
-    changed.vip = QStringLiteral("true");
     changed.newDescription = QStringLiteral("Where commands are found");
     version.settings = {added, changed};
     const QByteArray content("export A=\xff\xfe\nNUL \0 inside\nno final line feed", 44);
@@ -289,7 +248,7 @@ void TestBackupStore::refusesWhatIsNotItsOwn()
         QCOMPARE(::chown(nativeStore.constData(), 65534, 65534), 0);
     } else {
         QVERIFY2(store.keep(versionOf(bashrc), "first\n", &reason), qPrintable(reason));
-        const QString folder = folderOf(store, bashrc);
+        const QString folder = store.folderFor(bashrc);
         if (planted == QLatin1String("folder link")) {
             QVERIFY(QDir(folder).removeRecursively());
             QVERIFY(QFile::link(elsewhere, folder));
@@ -329,7 +288,7 @@ void TestBackupStore::readOnlyDataDirectory()
     QString error;
     bool kept = false;
     {
-        PermissionBitsBind bind;
+        TestSupport::PermissionBitsBind bind;
         if (!bind.active()) {
             ::chmod(QFile::encodeName(locked).constData(), 0700);
             QSKIP("root cannot be bound by permission bits here (capset refused)");
@@ -350,7 +309,7 @@ void TestBackupStore::damagedVersionsNotOffered()
     QString error;
     for (const char *content : {"one\n", "two\n", "three\n"})
         QVERIFY(store.keep(versionOf(bashrc), content, &error));
-    const QString folder = folderOf(store, bashrc);
+    const QString folder = store.folderFor(bashrc);
     // Shorter than recorded: not listed.
     TestSupport::writeFile(folder + QStringLiteral("/00000003"), "thr");
     // Same size, other bytes: listed, but its content is refused.
@@ -419,7 +378,7 @@ void TestBackupStore::failingSystemCalls()
     BackupStore store;
     QString reason;
     QVERIFY(store.keep(versionOf(bashrc), "first\n", &reason));
-    const QString folder = folderOf(store, bashrc);
+    const QString folder = store.folderFor(bashrc);
     const QStringList before = entries(folder);
     // The child keeps the second version of the file, or the first of another.
     const QString target = at == QLatin1String("store") ? QStringLiteral("/etc/profile") : bashrc;

@@ -1,6 +1,8 @@
 #include "model/evemodel.h"
+#include "profiles/backupstore.h"
 #include "profiles/fileeditor.h"
 #include "profiles/quoting.h"
+#include "profiles/safefile.h"
 #include "profiles/systempaths.h"
 #include "testsupport.h"
 
@@ -186,6 +188,17 @@ void removeSettingsLocks()
         QFile::remove(it.next());
 }
 
+// Back to the state of a first save: no backups kept, no settings stored. Each kept
+// or stored already would spare a save some of its system calls.
+void forgetEarlierSaves()
+{
+    QDir(BackupStore::defaultDirectory()).removeRecursively();
+    QDirIterator it(TestSupport::configHome(), {QStringLiteral("*.conf")},
+        QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        QFile::remove(it.next());
+}
+
 // --- strace ---
 
 QString straceOrSkipReason(QString *reason)
@@ -303,6 +316,8 @@ private slots:
     void killedAtEachSystemCall();
     void failingSystemCalls_data();
     void failingSystemCalls();
+    void failingBackup_data();
+    void failingBackup();
     void permissionDenied_data();
     void permissionDenied();
     void changedBehindItsBack_data();
@@ -445,6 +460,8 @@ void TestSaveFaults::killedAtEachSystemCall()
             const QString value = QStringLiteral("%1-%2").arg(name).arg(when);
             const QByteArray next = rewritten(content, faultName, value);
             const QStringList before = entries(directoryOf(file.path));
+            // Each run makes the system calls of the traced one.
+            forgetEarlierSaves();
             const HelperRun run
                 = runHelper(straceInjecting(strace,
                                 QStringLiteral("%1:signal=SIGKILL:when=%2").arg(name).arg(when)),
@@ -453,6 +470,14 @@ void TestSaveFaults::killedAtEachSystemCall()
             removeSettingsLocks();
             const QByteArray now = TestSupport::readFile(file.path);
             QVERIFY2(now == content || now == next, qPrintable(value));
+            // A backup cut short is never offered; one that is offered is whole.
+            const BackupStore store;
+            for (const BackupStore::Version &version : store.versions()) {
+                QByteArray kept;
+                QString error;
+                QVERIFY2(store.content(version, &kept, &error), qPrintable(value + error));
+                QVERIFY2(kept == content, qPrintable(value));
+            }
             QCOMPARE(modeOf(file.path), file.mode);
             // Only a kill right before the rename leaves the linked temporary file.
             QStringList left = entries(directoryOf(file.path));
@@ -558,6 +583,81 @@ void TestSaveFaults::failingSystemCalls()
     QCOMPARE(always.warnings, QStringList {saveWarning(file.path)});
     QCOMPARE(TestSupport::readFile(file.path), original);
     QCOMPARE(entries(directoryOf(file.path)), before);
+}
+
+void TestSaveFaults::failingBackup_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("at"); // of the backup: "content", "metadata" or "folder"
+
+    for (const char *kind : {"user", "system"}) {
+        auto row = [&](const char *call, const char *error, const char *at) {
+            QTest::addRow("%s file, %s %s of the %s", kind, call, error, at)
+                << QString::fromLatin1(kind) << QString::fromLatin1(call)
+                << QString::fromLatin1(error) << QString::fromLatin1(at);
+        };
+        row("write", "ENOSPC", "content");
+        row("write", "EIO", "metadata");
+        row("fsync", "EIO", "content");
+        row("fsync", "EIO", "folder");
+    }
+}
+
+// The backup of the file a save replaces fails (a full disk, an I/O error): the save
+// stops before it writes anything and says why, the file stays as it was, the marks
+// stay and nothing is left of the backup; the next save keeps it and does the work.
+void TestSaveFaults::failingBackup()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, call);
+    QFETCH(QString, error);
+    QFETCH(QString, at);
+    QString reason;
+    const QString strace = straceOrSkipReason(&reason);
+    if (strace.isEmpty())
+        QSKIP(qPrintable(reason));
+    const Target file = target(kind);
+    writeTarget(file, original);
+    const QStringList before = entries(directoryOf(file.path));
+    const QString folder = BackupStore().folderFor(SafeFile::resolvedPath(file.path));
+    QString traced = folder;
+    if (at == QLatin1String("content"))
+        traced += QStringLiteral("/00000001");
+    else if (at == QLatin1String("metadata"))
+        traced += QStringLiteral("/00000001.json");
+
+    const QString value = QStringLiteral("new value");
+    QStringList tracer
+        = straceInjecting(strace, QStringLiteral("%1:error=%2:when=1").arg(call, error));
+    tracer << QStringLiteral("-P") << traced;
+    const QString report = TestSupport::systemRoot() + QStringLiteral("/report");
+    const HelperRun run = runHelper(tracer, helperArguments(file, value, report));
+    QVERIFY(run.finished);
+    QCOMPARE(run.value(QStringLiteral("save1")), QStringLiteral("false"));
+    QCOMPARE(run.value(QStringLiteral("marks1")), QStringLiteral("modified"));
+    QCOMPARE(run.warnings.size(), 1);
+    const QString warning = run.warnings.first();
+    QVERIFY2(warning.startsWith(QStringLiteral(
+                 "Couldn't keep a backup of file %1, so the changes were not saved: ")
+                                    .arg(file.path)),
+        qPrintable(warning));
+    QVERIFY2(warning.contains(qt_error_string(error == QLatin1String("ENOSPC") ? ENOSPC : EIO)),
+        qPrintable(warning));
+    QCOMPARE(TestSupport::readFile(file.path), original);
+    QCOMPARE(entries(directoryOf(file.path)), before);
+    QCOMPARE(entries(folder), QStringList());
+
+    const HelperRun next = runHelper({}, helperArguments(file, value, report));
+    QCOMPARE(next.value(QStringLiteral("save1")), QStringLiteral("true"));
+    QCOMPARE(TestSupport::readFile(file.path), rewritten(original, faultName, value));
+    const BackupStore store;
+    const QList<BackupStore::Version> kept = store.versions();
+    QCOMPARE(kept.size(), 1);
+    QByteArray content;
+    QVERIFY(store.content(kept.first(), &content, &reason));
+    QCOMPARE(content, original);
 }
 
 void TestSaveFaults::permissionDenied_data()

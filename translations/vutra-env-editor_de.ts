@@ -15,6 +15,18 @@
         <source>The kept version %1 is damaged or gone.</source>
         <translation>Die aufbewahrte Version %1 ist beschädigt oder fehlt.</translation>
     </message>
+    <message>
+        <source>Couldn&apos;t open file %1 for restoring it.</source>
+        <translation>Die Datei %1 konnte zum Wiederherstellen nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t keep a backup of file %1, so it was not restored: %2</source>
+        <translation>Von der Datei %1 konnte keine Sicherung aufbewahrt werden, daher wurde sie nicht wiederhergestellt: %2</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t write file %1.</source>
+        <translation>Die Datei %1 konnte nicht geschrieben werden.</translation>
+    </message>
 </context>
 <context>
     <name>DefinitionText</name>
@@ -140,6 +152,14 @@
     <message>
         <source>There are no changed or saved variables to check.</source>
         <translation>Es gibt keine geänderten oder gespeicherten Variablen zu prüfen.</translation>
+    </message>
+    <message>
+        <source>The table is read again after a restore, and your unsaved changes will be lost. Restore anyway?</source>
+        <translation>Nach dem Wiederherstellen wird die Tabelle neu eingelesen, und Ihre ungespeicherten Änderungen gehen verloren. Trotzdem wiederherstellen?</translation>
+    </message>
+    <message>
+        <source>%1 is back as it was before the save of %2.</source>
+        <translation>%1 ist wieder so wie vor dem Speichern vom %2.</translation>
     </message>
 </context>
 <context>
@@ -504,6 +524,14 @@
         <source>Couldn&apos;t save file %1: the change could not be checked with %2. The file was left as it was.</source>
         <translation>Die Datei %1 kann nicht gespeichert werden: Die Änderung konnte nicht mit %2 geprüft werden. Die Datei wurde nicht verändert.</translation>
     </message>
+    <message>
+        <source>The file was restored, but the descriptions and critical flags could not be stored in the settings.</source>
+        <translation>Die Datei wurde wiederhergestellt, aber die Beschreibungen und Kritisch-Markierungen konnten nicht in den Einstellungen gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t keep a backup of file %1, so the changes were not saved: %2</source>
+        <translation>Von der Datei %1 konnte keine Sicherung aufbewahrt werden, daher wurden die Änderungen nicht gespeichert: %2</translation>
+    </message>
 </context>
 <context>
     <name>InstanceLock</name>
@@ -597,6 +625,14 @@
     <message>
         <source>Runs your start-up files as a new terminal and a login do, and shows what they really see of the changed variables</source>
         <translation>Führt Ihre Startdateien so aus, wie es ein neues Terminal und eine Anmeldung tun, und zeigt, was diese von den geänderten Variablen wirklich sehen</translation>
+    </message>
+    <message>
+        <source>&amp;Restore...</source>
+        <translation>&amp;Wiederherstellen...</translation>
+    </message>
+    <message>
+        <source>Take a save back: put a version that a save kept back into its start-up file</source>
+        <translation>Ein Speichern zurücknehmen: eine beim Speichern aufbewahrte Version zurück in ihre Startdatei schreiben</translation>
     </message>
 </context>
 <context>
@@ -927,6 +963,73 @@
     <message>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>RestoreDialog</name>
+    <message>
+        <source>Restore</source>
+        <translation>Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>&amp;Kept versions, newest first:</source>
+        <translation>&amp;Aufbewahrte Versionen, neueste zuerst:</translation>
+    </message>
+    <message>
+        <source>Kept versions</source>
+        <translation>Aufbewahrte Versionen</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Kept</source>
+        <translation>Aufbewahrt</translation>
+    </message>
+    <message>
+        <source>Variables changed</source>
+        <translation>Geänderte Variablen</translation>
+    </message>
+    <message>
+        <source>&amp;What a restore changes in the file as it is now:</source>
+        <translation>&amp;Was das Wiederherstellen an der jetzigen Datei ändert:</translation>
+    </message>
+    <message>
+        <source>Changes a restore makes</source>
+        <translation>Änderungen durch das Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>&amp;Restore</source>
+        <translation>&amp;Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>No versions are kept yet. Every save keeps the content of each file it replaces, and lists it here.</source>
+        <translation>Noch sind keine Versionen aufbewahrt. Jedes Speichern bewahrt den Inhalt jeder Datei auf, die es ersetzt, und führt ihn hier auf.</translation>
+    </message>
+    <message>
+        <source>%1 (now)</source>
+        <translation>%1 (jetzt)</translation>
+    </message>
+    <message>
+        <source>%1 (not there now: a restore creates it)</source>
+        <translation>%1 (jetzt nicht vorhanden: das Wiederherstellen legt sie an)</translation>
+    </message>
+    <message>
+        <source>%1 (kept %2)</source>
+        <translation>%1 (aufbewahrt %2)</translation>
+    </message>
+    <message>
+        <source>%1 (before the save of %2 created it: a restore leaves it empty)</source>
+        <translation>%1 (bevor das Speichern vom %2 sie anlegte: das Wiederherstellen lässt sie leer)</translation>
+    </message>
+    <message>
+        <source>The file holds exactly this version now.</source>
+        <translation>Die Datei enthält jetzt genau diese Version.</translation>
+    </message>
+    <message>
+        <source>A restore also puts back the descriptions and critical flags of: %1</source>
+        <translation>Das Wiederherstellen setzt auch die Beschreibungen und Kritisch-Markierungen zurück für: %1</translation>
     </message>
 </context>
 <context>
