@@ -589,7 +589,6 @@ QString doubleQuotedWord(const std::vector<Piece> &pieces)
                 unquotedUntil = end + 1;
             else if (isPlain(pieces[i + 1]) && pieces[i + 1].value == QLatin1Char('/'))
                 unquotedUntil = i + 2; // ~/"my dir": a quoted slash would end the prefix
-
             continue;
         }
         if (i < unquotedUntil || beforeTilde(i)) {
