@@ -42,7 +42,7 @@ ValueViews::ValueViews(QPlainTextEdit *edit, QFormLayout *layout, QWidget *paren
     auto *note = new QHBoxLayout;
     note->addWidget(writtenNote, 1);
     note->addWidget(replaceButton, 0, Qt::AlignTop);
-    layout->replaceWidget(valueEdit, this);
+    delete layout->replaceWidget(valueEdit, this); // the item that held the field
     auto *box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(writtenEdit);
