@@ -1,11 +1,15 @@
 #include "app/eve.h"
 
+#include "app/pendingrowsproxy.h"
+#include "app/variablefilter.h"
 #include "dialogs/reachcheckdialog.h"
 #include "dialogs/ueditor.h"
 #include "model/evemodel.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProcessEnvironment>
 
@@ -18,10 +22,16 @@ void Eve::setModifiedFlag(bool flag)
     actionReset->setEnabled(flag);
 }
 
-void Eve::setModifiedFlagTrue(const QModelIndex &, const QModelIndex &)
+void Eve::setModifiedFlagTrue(const QModelIndex &topLeft, const QModelIndex &bottomRight)
 {
     setModifiedFlag(true);
-    resort();
+    // Only a change in the sort column can put rows out of order; then the changed
+    // rows move, and the rest of the table stays as it is.
+    const int column = header->sortIndicatorSection();
+    if (column < topLeft.column() || column > bottomRight.column())
+        return;
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+        model->sortRow(row, column, header->sortIndicatorOrder());
 }
 
 void Eve::enableModifications()
@@ -38,26 +48,65 @@ void Eve::disableModifications()
 
 void Eve::checkModelIndex(const QModelIndex &index)
 {
-    if (index.isValid())
+    // A removed row is shown, but it is no longer the model's to edit or delete.
+    if (modelIndex(index).isValid())
         enableModifications();
     else
         disableModifications();
 }
 
+void Eve::currentRowChanged(const QModelIndex &current)
+{
+    if (current.isValid() && !modelIndex(current).isValid())
+        disableModifications();
+}
+
+void Eve::selectModelRow(int row)
+{
+    const QModelIndex shown = shownIndex(model->index(row, 0));
+    if (shown.isValid())
+        tableView->selectRow(shown.row());
+}
+
+void Eve::selectFirstRow()
+{
+    // The first row the table shows that is still the model's.
+    for (int row = 0; row < filter->rowCount(); ++row) {
+        if (modelIndex(filter->index(row, 0)).isValid()) {
+            tableView->selectRow(row);
+            return;
+        }
+    }
+}
+
 bool Eve::eventFilter(QObject *object, QEvent *event)
 {
+    if (object == filterEdit && event->type() == QEvent::KeyPress)
+        return filterKey(static_cast<QKeyEvent *>(event));
     if (object != tableView || event->type() != QEvent::KeyPress)
         return false;
 
-    const int rowCount = tableView->model()->rowCount();
+    // The rule counts the model's rows, not the ones a filter leaves in view.
+    const int rowCount = model->rowCount();
     if (rowCount == 0)
         return false;
     // Fewer than two rows: nothing may be deleted or edited, so no key may act either.
     if (rowCount == 1)
         return true;
 
+    auto *key = static_cast<QKeyEvent *>(event);
     const int currentRow = tableView->selectionModel()->currentIndex().row();
-    switch (static_cast<QKeyEvent *>(event)->key()) {
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // From the editor of a cell, Return only ends the edit.
+        if (QApplication::focusWidget() != tableView)
+            return false;
+        if (modelIndex(tableView->selectionModel()->currentIndex()).isValid()) {
+            enableModifications();
+            actionEdit->trigger();
+        }
+        return true;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
         return true;
@@ -80,10 +129,72 @@ bool Eve::eventFilter(QObject *object, QEvent *event)
         enableModifications();
         break;
     default:
+        // Typing jumps to the row whose text begins so; a row reached that way is as
+        // good as a clicked one.
+        if (!key->text().isEmpty() && key->text().at(0).isPrint()
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            const QModelIndex before = tableView->selectionModel()->currentIndex();
+            tableView->keyboardSearch(key->text());
+            const QModelIndex after = tableView->selectionModel()->currentIndex();
+            if (after != before)
+                checkModelIndex(after);
+            return true;
+        }
         break;
     }
     // The table still moves its current row itself.
     return false;
+}
+
+bool Eve::filterKey(QKeyEvent *key)
+{
+    switch (key->key()) {
+    case Qt::Key_Escape:
+        filterEdit->clear();
+        tableView->setFocus(Qt::ShortcutFocusReason);
+        return true;
+    case Qt::Key_Down:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!modelIndex(tableView->selectionModel()->currentIndex()).isValid())
+            selectFirstRow();
+        checkModelIndex(tableView->selectionModel()->currentIndex());
+        tableView->setFocus(Qt::ShortcutFocusReason);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Eve::focusFilter()
+{
+    filterEdit->setFocus(Qt::ShortcutFocusReason);
+    filterEdit->selectAll();
+}
+
+void Eve::filterChanged(const QString &text)
+{
+    filter->setFilterText(text);
+    // The first row that matches is the one the commands act on, as if it was clicked.
+    if (!tableView->selectionModel()->currentIndex().isValid())
+        selectFirstRow();
+    checkModelIndex(tableView->selectionModel()->currentIndex());
+    updateRowCount();
+}
+
+void Eve::updateRowCount()
+{
+    const int total = model->rowCount();
+    if (filter->filterText().isEmpty()) {
+        rowCountLabel->setText(total == 1 ? tr("1 variable") : tr("%n variables", nullptr, total));
+        return;
+    }
+    int shown = 0;
+    for (int row = 0; row < filter->rowCount(); ++row) {
+        if (modelIndex(filter->index(row, 0)).isValid())
+            ++shown;
+    }
+    rowCountLabel->setText(tr("%1 of %2 variables").arg(shown).arg(total));
 }
 
 void Eve::insertRow()
@@ -100,7 +211,7 @@ QString scopeOf(const uEditor &editor)
 
 bool confirmRemoval(Eve *window)
 {
-    const QModelIndex current = window->tableView->selectionModel()->currentIndex();
+    const QModelIndex current = window->modelIndex(window->tableView->currentIndex());
     const QString origin = current.sibling(current.row(), Column::Origin).data().toString();
     const QString vip = current.sibling(current.row(), Column::Vip).data().toString();
 
@@ -136,8 +247,12 @@ void Eve::showNewDialog()
     model->insertVariable(
         model->rowCount(), 1, {name, value, description, scopeOf(editor)}, QModelIndex());
 
-    tableView->selectRow(model->rowCount() - 1);
-    resort();
+    // A filter that hides the new variable would hide what the user just did.
+    if (!shownIndex(model->index(model->rowCount() - 1, 0)).isValid())
+        filterEdit->clear();
+    selectModelRow(model->rowCount() - 1);
+    model->sortRow(
+        model->rowCount() - 1, header->sortIndicatorSection(), header->sortIndicatorOrder());
     setModifiedFlag(true);
     if (model->rowCount() >= 2)
         enableModifications();
@@ -145,13 +260,13 @@ void Eve::showNewDialog()
 
 void Eve::showEditDialog()
 {
-    const QModelIndex shown = tableView->selectionModel()->currentIndex();
-    if (!shown.isValid())
+    const int shown = currentModelRow();
+    if (shown < 0)
         return;
 
-    uEditor editor(this, uEditor::Mode::Edit, model->isRoot, model->rows->at(shown.row()));
+    uEditor editor(this, uEditor::Mode::Edit, model->isRoot, model->rows->at(shown));
     // The value as its file writes it, where that can be edited as text.
-    const QModelIndex cell = shown.sibling(shown.row(), Column::Value);
+    const QModelIndex cell = model->index(shown, Column::Value);
     editor.showDefinition(cell.data(Qt::EditRole).toString(),
         cell.data(EveModel::SessionValueRole).toString(),
         cell.data(EveModel::WrittenWordRole).toString(),
@@ -160,15 +275,15 @@ void Eve::showEditDialog()
     if (editor.exec() != QDialog::Accepted)
         return;
 
-    const QModelIndex current = tableView->selectionModel()->currentIndex();
+    const QModelIndex current = modelIndex(tableView->selectionModel()->currentIndex());
     const QString value = editor.valueEdit->document()->toPlainText();
     const QString description = editor.descriptEdit->document()->toPlainText();
     const QString name = editor.variableEdit->text();
     const QString vip = editor.vipCheck->isChecked() ? vipTrue() : QString();
+    // Its change moves the row into place (setModifiedFlagTrue).
     model->updateVariable(current, name, value, description, scopeOf(editor), vip);
 
-    tableView->selectRow(0);
-    resort();
+    selectFirstRow();
     setModifiedFlag(true);
     if (model->rowCount() >= 2)
         enableModifications();
@@ -183,16 +298,16 @@ void Eve::removeRow()
     if (!confirmRemoval(this))
         return;
 
-    const int row = tableView->selectionModel()->currentIndex().row();
+    const int row = currentModelRow();
     if (row < 0)
         return;
     model->removeRows(row, 1, QModelIndex());
 
-    if (tableView->selectionModel()->currentIndex().row() > 0)
+    if (currentModelRow() > 0)
         enableModifications();
     setModifiedFlag(true);
     // Removal keeps the order, so there is nothing to sort.
-    tableView->selectRow(0);
+    selectFirstRow();
 }
 
 void Eve::checkWhereItApplies()

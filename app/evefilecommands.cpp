@@ -1,5 +1,6 @@
 #include "app/eve.h"
 
+#include "app/pendingrowsproxy.h"
 #include "dialogs/preferencesdialog.h"
 #include "dialogs/restoredialog.h"
 #include "model/evemodel.h"
@@ -24,6 +25,8 @@ void warnSaveFailed(Eve *window)
 bool Eve::writeChanges()
 {
     const bool saved = model->saveChanges();
+    // The save clears the marks of what it wrote without telling the view.
+    pending->refreshMarks();
     for (const QString &text : model->lastSaveReport().warnings)
         QMessageBox::warning(nullptr, EveModel::tr("Warning!"), text, QMessageBox::Ok);
     return saved;
@@ -43,11 +46,26 @@ void Eve::save()
     }
 }
 
+int Eve::unsavedChangeCount() const
+{
+    int count = model->removedRows().size();
+    for (const VariableRow &row : qAsConst(*model->rows)) {
+        if (!row.at(Column::Modified).isEmpty())
+            ++count;
+    }
+    return count;
+}
+
 void Eve::reset()
 {
-    if (QMessageBox::warning(this, tr("Attention!"), tr("Do you really want to reset?"),
-            QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
+    QMessageBox question(QMessageBox::Warning, tr("Attention!"), tr("Do you really want to reset?"),
+        QMessageBox::Yes | QMessageBox::No, this);
+    // Beside the question, so that its text stays what it always was.
+    const int changes = unsavedChangeCount();
+    question.setInformativeText(changes == 1
+            ? tr("This drops 1 unsaved change.")
+            : tr("This drops %n unsaved changes.", nullptr, changes));
+    if (question.exec() != QMessageBox::Yes)
         return;
     if (!model->reload())
         return;

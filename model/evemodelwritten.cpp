@@ -79,6 +79,9 @@ void EveModel::noteValueKept(const VariableRow &row)
 void EveModel::noteRename(const VariableRow &row, const QString &name)
 {
     const QString &old = row.at(Column::Variable);
+    if (!renamedTo.contains(old))
+        renamedAway.insert(old, row.at(Column::Origin));
+    renamedTo.insert(name);
     keptValues.remove(old);
     const auto edited = editedValues.constFind(old);
     // The file defines the old name, not the new one: nothing there to start from.

@@ -178,6 +178,16 @@ QString saveWarning(const QString &path)
     return QStringLiteral("Couldn't open file %1 for saving variable %2").arg(path, faultName);
 }
 
+// What a save that writes into the fallback in /tmp tells beside its usual texts.
+QStringList writtenNote(const Target &target)
+{
+    if (target.path != SystemPaths::localFallback())
+        return QStringList();
+    return {QStringLiteral("Variables %1 were saved in %2, which no shell reads: they apply to "
+                           "no session until their definitions are copied into a start-up file.")
+                .arg(faultName, target.path)};
+}
+
 // A process killed while QSettings writes its lock file leaves it empty, and Qt then
 // waits 30 s for it to grow stale; the kill tests remove it right away.
 void removeSettingsLocks()
@@ -200,26 +210,6 @@ void forgetEarlierSaves()
 }
 
 // --- strace ---
-
-QString straceOrSkipReason(QString *reason)
-{
-    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
-    if (strace.isEmpty()) {
-        *reason = QStringLiteral("strace is not installed (scripts/install-deps.sh installs it)");
-        return QString();
-    }
-    QProcess probe;
-    probe.start(strace,
-        {QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
-            QStringLiteral("true")});
-    if (!probe.waitForFinished(20000) || probe.exitStatus() != QProcess::NormalExit
-        || probe.exitCode() != 0) {
-        *reason = QStringLiteral("strace cannot trace here: ")
-            + QString::fromLocal8Bit(probe.readAllStandardError()).trimmed();
-        return QString();
-    }
-    return strace;
-}
 
 QStringList straceInjecting(const QString &strace, const QString &inject)
 {
@@ -445,7 +435,7 @@ void TestSaveFaults::killedAtEachSystemCall()
 {
     QFETCH(QString, kind);
     QString reason;
-    const QString strace = straceOrSkipReason(&reason);
+    const QString strace = TestSupport::strace(&reason);
     if (strace.isEmpty())
         QSKIP(qPrintable(reason));
     const Target file = target(kind);
@@ -531,7 +521,7 @@ void TestSaveFaults::failingSystemCalls()
     QFETCH(QString, error);
     QFETCH(bool, fails);
     QString reason;
-    const QString strace = straceOrSkipReason(&reason);
+    const QString strace = TestSupport::strace(&reason);
     if (strace.isEmpty())
         QSKIP(qPrintable(reason));
     const Target file = target(kind);
@@ -552,10 +542,10 @@ void TestSaveFaults::failingSystemCalls()
     if (fails) {
         QCOMPARE(run.value(QStringLiteral("save1")), QStringLiteral("false"));
         QCOMPARE(run.value(QStringLiteral("marks1")), QStringLiteral("modified"));
-        QCOMPARE(run.warnings, QStringList {saveWarning(file.path)});
+        QCOMPARE(run.warnings, QStringList {saveWarning(file.path)} + writtenNote(file));
     } else {
         QCOMPARE(run.value(QStringLiteral("save1")), QStringLiteral("true"));
-        QVERIFY(run.warnings.isEmpty());
+        QCOMPARE(run.warnings, writtenNote(file));
     }
     // The second save, without a fault, does the work once.
     QCOMPARE(run.value(QStringLiteral("save2")), QStringLiteral("true"));
@@ -615,7 +605,7 @@ void TestSaveFaults::failingBackup()
     QFETCH(QString, error);
     QFETCH(QString, at);
     QString reason;
-    const QString strace = straceOrSkipReason(&reason);
+    const QString strace = TestSupport::strace(&reason);
     if (strace.isEmpty())
         QSKIP(qPrintable(reason));
     const Target file = target(kind);
@@ -724,7 +714,7 @@ void TestSaveFaults::permissionDenied()
     }
     QCOMPARE(run.value(QStringLiteral("save1")), QStringLiteral("false"));
     QCOMPARE(run.value(QStringLiteral("marks1")), QStringLiteral("modified"));
-    QCOMPARE(run.warnings, QStringList {saveWarning(file.path)});
+    QCOMPARE(run.warnings, QStringList {saveWarning(file.path)} + writtenNote(file));
     QCOMPARE(run.value(QStringLiteral("save2")), QStringLiteral("true"));
     QCOMPARE(
         TestSupport::readFile(file.path), rewritten(original, faultName, QStringLiteral("mine")));

@@ -277,8 +277,9 @@ void TestValuesAsWritten::inPlaceEditStartsFromText()
     QCOMPARE(cell.data(Qt::EditRole).toString(), QStringLiteral("$HOME/go"));
 
     // The table's own editor: committed unchanged, nothing is pending.
-    window->tableView->setCurrentIndex(cell);
-    window->tableView->edit(cell);
+    const QModelIndex shown = window->shownIndex(cell);
+    window->tableView->setCurrentIndex(shown);
+    window->tableView->edit(shown);
     auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
     QVERIFY(editor);
     QCOMPARE(editor->text(), QStringLiteral("$HOME/go"));
@@ -286,7 +287,7 @@ void TestValuesAsWritten::inPlaceEditStartsFromText()
     QTRY_VERIFY(!qobject_cast<QLineEdit *>(QApplication::focusWidget()));
     QVERIFY(!window->actionSave->isEnabled());
 
-    window->tableView->edit(cell);
+    window->tableView->edit(shown);
     editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
     QVERIFY(editor);
     editor->end(false);
