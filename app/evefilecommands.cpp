@@ -3,12 +3,14 @@
 #include "app/pendingrowsproxy.h"
 #include "dialogs/preferencesdialog.h"
 #include "dialogs/restoredialog.h"
+#include "dialogs/reviewchangesdialog.h"
 #include "model/evemodel.h"
 
 #include <QCloseEvent>
 #include <QLocale>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QUndoStack>
 
 // Commands on the unsaved changes as a whole: Save, Reset, Restore, Preferences, closing.
 
@@ -35,6 +37,8 @@ bool Eve::writeChanges()
 void Eve::save()
 {
     if (writeChanges()) {
+        // What is saved is no longer undone here.
+        history->clear();
         setModifiedFlag(false);
         statusBar()->showMessage(tr("Changes were saved successfully!"), 5000);
         QMessageBox::warning(this, tr("Changes were saved"),
@@ -69,6 +73,7 @@ void Eve::reset()
         return;
     if (!model->reload())
         return;
+    history->clear();
     reportUnreadableFiles();
     setModifiedFlag(false);
     statusBar()->showMessage(tr("All changes were reseted!"), 5000);
@@ -108,6 +113,13 @@ void Eve::showRestoreDialog()
     resort();
 }
 
+void Eve::reviewChanges()
+{
+    // The same plan the save would make, with nothing written.
+    ReviewChangesDialog dialog(model->plannedSave(), model->plannedSettings(), model->home, this);
+    dialog.exec();
+}
+
 void Eve::showPreferencesDialog()
 {
     preferencesDialog dialog(this, model);
@@ -134,6 +146,7 @@ void Eve::showPreferencesDialog()
 
     if (!model->reload())
         return;
+    history->clear();
     reportUnreadableFiles();
     setModifiedFlag(false);
     statusBar()->showMessage(tr("New settings have been applied!"), 2000);

@@ -4,6 +4,7 @@
 #include "profiles/fileeditor.h"
 #include "profiles/quoting.h"
 #include "profiles/safefile.h"
+#include "profiles/shelljudge.h"
 #include "profiles/variablename.h"
 
 #include <QCoreApplication>
@@ -25,6 +26,8 @@ struct FileWork
     QStringList writtenInOrder;
     QSet<QString> removed;
     QStringList removedInOrder;
+    QVector<int> changes; // indices of the changes written into it
+    QVector<int> removals; // and of the removals done in it
     QByteArray after;
     bool changed = false;
     bool shared = false; // a fallback in /tmp, which no shell reads
@@ -78,7 +81,7 @@ public:
 
     void make(const QVector<PendingChange> &changes, const QVector<PendingRemoval> &removals,
         bool isRoot, const QString &globalFile, const QString &localFile);
-    // Renders every edited file.
+    // Renders every edited file and has it judged.
     void finish();
     // Each returns the file that failed, or null.
     FileWork *stage();
@@ -88,6 +91,7 @@ public:
     FileWork *commit();
 
     QStringList changeWarnings;
+    QStringList judgeWarnings; // files the shells refused
     QStringList removalWarnings;
     QVector<int> settingsChanges; // changes whose description and flag may be stored
     QSet<int> refused; // changes that must not be written; they keep their mark
@@ -100,6 +104,7 @@ public:
 private:
     // The work on a file, or null when the file cannot be read or replaced.
     FileWork *open(const QString &fileName);
+    void judge(FileWork &work);
     FileWork *openPath(const QString &fileName, SafeFile::Naming naming, const QString &path);
     // Tells why `fileName`, named by a warning, could not be used.
     void noteProblem(const QString &fileName);
@@ -223,6 +228,7 @@ void SavePlanner::Plan::make(const QVector<PendingChange> &changes,
             }
         }
         file->editor->rewrite(name, value);
+        file->changes << i;
         if (!file->written.contains(name)) {
             file->written.insert(name);
             file->writtenInOrder << name;
@@ -250,6 +256,7 @@ void SavePlanner::Plan::make(const QVector<PendingChange> &changes,
         if (file->written.contains(name))
             continue;
         file->editor->remove(name);
+        file->removals << i;
         if (!file->removed.contains(name)) {
             file->removed.insert(name);
             file->removedInOrder << name;
@@ -263,7 +270,31 @@ void SavePlanner::Plan::finish()
         work->after = work->editor->content();
         work->changed
             = work->file->existed() ? work->after != work->file->content() : !work->after.isEmpty();
+        if (work->changed)
+            judge(*work);
     }
+}
+
+// The shells have the last word on a file they read: an edit they would read
+// differently from what it means to do is not written, and tells why.
+void SavePlanner::Plan::judge(FileWork &work)
+{
+    QSet<QString> names = work.written;
+    names.unite(work.removed);
+    const ShellJudge::Verdict verdict
+        = ShellJudge(ShellJudge::familyOf(work.fileName))
+              .judge(work.fileName, work.file->content(), work.after, names);
+    if (verdict.accepted())
+        return;
+    judgeWarnings << verdict.reason;
+    work.after = work.file->content();
+    work.changed = false;
+    for (const int change : qAsConst(work.changes)) {
+        refused.insert(change);
+        settingsChanges.removeAll(change);
+    }
+    for (const int removal : qAsConst(work.removals))
+        failedRemovals.insert(removal);
 }
 
 FileWork *SavePlanner::Plan::stage()
@@ -378,7 +409,7 @@ SaveReport SavePlanner::reportOf(const Plan &plan)
 
     SaveReport report;
     report.success = !plan.stopped && plan.refused.isEmpty() && plan.failedRemovals.isEmpty();
-    report.warnings = plan.changeWarnings;
+    report.warnings = plan.changeWarnings + plan.judgeWarnings;
     report.problems = plan.problems;
     // A stopped save leaves the removals pending: what went wrong with them is told
     // by the save that does them.

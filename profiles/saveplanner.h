@@ -78,12 +78,14 @@ struct SaveReport
 
 // Saves changes into start-up files.
 //
-// A save is first planned: every file it touches is read once, edited in memory and
-// staged into a temporary file beside it. Only when every staged file is safely on
-// disk are they renamed into place, so a failure (a full disk, say) leaves each file
-// as it was. A file that cannot be staged counts as one that cannot be opened, and
-// the plan is made again without it, which gives the same result as writing the
-// changes one by one.
+// A save is first planned: every file it touches is read once, edited in memory,
+// judged by the shells that read it (ShellJudge: it must still parse, and no command
+// but the definitions being saved may change; a file that fails is not written, and
+// its changes and removals stay pending) and staged into a temporary file beside it.
+// Only when every staged file is safely on disk are they renamed into place, so a
+// failure (a full disk, say) leaves each file as it was. A file that cannot be staged
+// counts as one that cannot be opened, and the plan is made again without it, which
+// gives the same result as writing the changes one by one.
 class SavePlanner
 {
 public:

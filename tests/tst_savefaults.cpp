@@ -61,10 +61,6 @@ const QByteArray original = "# written by hand\n"
 
 void writeTarget(const Target &target, const QByteArray &content)
 {
-    // Where the system file cannot be used, the model's construction would create
-    // this one beside it.
-    if (target.system && !QFile::exists(SystemPaths::profile()))
-        TestSupport::writeFile(SystemPaths::profile(), QByteArray());
     TestSupport::writeFile(target.path, content);
     QCOMPARE(::chmod(QFile::encodeName(target.path).constData(), target.mode), 0);
 }
@@ -211,10 +207,12 @@ void forgetEarlierSaves()
 
 // --- strace ---
 
+// The helper alone, not the processes it starts: the shells that judge an edit read
+// the file in processes of their own, and a fault meant for the save must not hit them.
 QStringList straceInjecting(const QString &strace, const QString &inject)
 {
-    return {strace, QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"),
-        QStringLiteral("/dev/null"), QStringLiteral("-e"), QStringLiteral("inject=") + inject};
+    return {strace, QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+        QStringLiteral("-e"), QStringLiteral("inject=") + inject};
 }
 
 // How often a save calls each system call that matters, all told and up to the first
@@ -231,14 +229,13 @@ const QStringList interesting = {QStringLiteral("write"), QStringLiteral("fsync"
 SystemCalls traceSave(const QString &strace, const Target &target)
 {
     const QString log = TestSupport::systemRoot() + QStringLiteral("/strace.log");
-    runHelper({strace, QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), log,
-                  QStringLiteral("-e"),
+    runHelper({strace, QStringLiteral("-qq"), QStringLiteral("-o"), log, QStringLiteral("-e"),
                   QStringLiteral("trace=openat,close,") + interesting.join(QLatin1Char(','))},
         helperArguments(target, QStringLiteral("traced"), QStringLiteral("/dev/null")));
     // Descriptors of the target and of temporary files in its directory.
     const QString file = QLatin1Char('"') + target.path + QLatin1Char('"');
     const QString directory = QLatin1Char('"') + directoryOf(target.path) + QLatin1Char('"');
-    const QRegularExpression call(QStringLiteral("^\\d+\\s+(\\w+)\\((\\d*)(.*)\\)\\s+= (-?\\d+)"));
+    const QRegularExpression call(QStringLiteral("^(\\w+)\\((\\d*)(.*)\\)\\s+= (-?\\d+)"));
     QSet<QString> own;
     SystemCalls calls;
     for (const QString &line :
