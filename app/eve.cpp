@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QSettings>
 #include <QStyledItemDelegate>
+#include <QUndoStack>
 
 namespace {
 
@@ -121,6 +122,25 @@ Eve::Eve(QWidget *parent) : QMainWindow(parent)
     filterEdit->installEventFilter(this);
     connect(filterEdit, &QLineEdit::textChanged, this, &Eve::filterChanged);
     connect(actionFilter, &QAction::triggered, this, &Eve::focusFilter);
+    connect(actionReview, &QAction::triggered, this, &Eve::reviewChanges);
+    actionReview->setIcon(QIcon::fromTheme(QStringLiteral("document-preview")));
+
+    history = new QUndoStack(this);
+    connect(actionUndo, &QAction::triggered, this, &Eve::undo);
+    connect(actionRedo, &QAction::triggered, this, &Eve::redo);
+    connect(history, &QUndoStack::indexChanged, this, &Eve::updateUndoActions);
+    connect(history, &QUndoStack::cleanChanged, this, &Eve::updateUndoActions);
+    // Back where the last save or load left the table, there is nothing left to save.
+    connect(history, &QUndoStack::cleanChanged, this, [this](bool clean) {
+        if (clean != !modifiedFlag)
+            setModifiedFlag(!clean);
+    });
+    connect(pending, &PendingRowsProxy::aboutToEditCell, this,
+        [this] { beforeCellEdit = model->snapshot(); });
+    connect(pending, &PendingRowsProxy::cellEdited, this, [this](const QModelIndex &edited) {
+        const QString name = model->index(edited.row(), Column::Variable).data().toString();
+        recordChange(tr("Edit %1").arg(name), beforeCellEdit, name);
+    });
 
     rowCountLabel = new QLabel(this);
     statusBar()->addPermanentWidget(rowCountLabel);
@@ -151,6 +171,8 @@ int Eve::currentModelRow() const
 
 Eve::~Eve()
 {
+    // The history signals as it clears; the actions it would update go first.
+    history->disconnect(this);
     // The view and the proxies go before the model they show.
     tableView->setModel(nullptr);
     delete filter;

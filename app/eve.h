@@ -1,13 +1,14 @@
 #pragma once
 
+#include "model/evemodel.h"
 #include "ui_mainwindow.h"
 
 #include <QMainWindow>
 
-class EveModel;
 class PendingRowsProxy;
 class QHeaderView;
 class QLabel;
+class QUndoStack;
 class VariableFilter;
 class uEditor;
 
@@ -49,6 +50,9 @@ private slots:
     void showNewDialog();
     void checkWhereItApplies();
     void filterChanged(const QString &text);
+    void undo();
+    void reviewChanges();
+    void redo();
     void focusFilter();
 
 private:
@@ -78,6 +82,11 @@ private:
     // nor deleted.
     void currentRowChanged(const QModelIndex &current);
     bool filterKey(QKeyEvent *key);
+    // Puts a change the table went through since `before` on the undo history.
+    void recordChange(const QString &text, const EveModel::Snapshot &before, const QString &name);
+    // After an undo or a redo: sorted again, the changed variable current.
+    void showRestored(const QString &name);
+    void updateUndoActions();
     void updateRowCount();
 
     QHeaderView *header = nullptr;
@@ -85,5 +94,7 @@ private:
     PendingRowsProxy *pending = nullptr;
     VariableFilter *filter = nullptr;
     QLabel *rowCountLabel = nullptr;
+    QUndoStack *history = nullptr;
+    EveModel::Snapshot beforeCellEdit;
     bool descriptionWidthStored = false;
 };

@@ -12,8 +12,98 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcessEnvironment>
+#include <QUndoStack>
 
-// The commands on the table: modified flag, row group, key filter, Add, Edit, Delete.
+#include <functional>
+
+// The commands on the table: modified flag, row group, key filter, Add, Edit, Delete,
+// and their undo history.
+
+namespace {
+
+// One change of the table. Undone and redone by putting the model back as it was
+// before or after it, so that whatever the change touched (rows, marks, pending
+// removals) comes back exactly, and no question the user answered is asked again.
+class TableChange : public QUndoCommand
+{
+public:
+    using Apply = std::function<void(const EveModel::Snapshot &)>;
+
+    TableChange(
+        const QString &text, EveModel::Snapshot before, EveModel::Snapshot after, Apply apply)
+        : QUndoCommand(text),
+          before(std::move(before)),
+          after(std::move(after)),
+          apply(std::move(apply))
+    {
+    }
+
+    void undo() override { apply(before); }
+    // Pushed once the change is made: the first redo has nothing to do.
+    void redo() override
+    {
+        if (made)
+            apply(after);
+        made = true;
+    }
+
+private:
+    EveModel::Snapshot before;
+    EveModel::Snapshot after;
+    Apply apply;
+    bool made = false;
+};
+
+} // namespace
+
+void Eve::recordChange(const QString &text, const EveModel::Snapshot &before, const QString &name)
+{
+    EveModel::Snapshot after = model->snapshot();
+    if (after == before)
+        return;
+    history->push(new TableChange(
+        text, before, std::move(after), [this, name](const EveModel::Snapshot &state) {
+            model->restore(state);
+            showRestored(name);
+        }));
+}
+
+void Eve::showRestored(const QString &name)
+{
+    resort();
+    int row = -1;
+    for (int i = 0; i < model->rowCount() && row < 0; ++i) {
+        if (model->rows->at(i).at(Column::Variable) == name)
+            row = i;
+    }
+    if (row >= 0 && shownIndex(model->index(row, 0)).isValid())
+        selectModelRow(row);
+    else
+        selectFirstRow();
+    if (model->rowCount() >= 2)
+        checkModelIndex(tableView->selectionModel()->currentIndex());
+    else
+        disableModifications();
+    updateRowCount();
+}
+
+void Eve::undo()
+{
+    history->undo();
+}
+
+void Eve::redo()
+{
+    history->redo();
+}
+
+void Eve::updateUndoActions()
+{
+    actionUndo->setEnabled(history->canUndo());
+    actionRedo->setEnabled(history->canRedo());
+    actionUndo->setText(history->canUndo() ? tr("&Undo %1").arg(history->undoText()) : tr("&Undo"));
+    actionRedo->setText(history->canRedo() ? tr("&Redo %1").arg(history->redoText()) : tr("&Redo"));
+}
 
 void Eve::setModifiedFlag(bool flag)
 {
@@ -219,9 +309,17 @@ bool confirmRemoval(Eve *window)
     const QString question = vip == vipTrue() && origin != EveModel::systemMarker()
         ? Eve::tr("Do you really want to delete SYSTEM variable located at file \n%1 ?").arg(origin)
         : Eve::tr("Do you really want to delete a variable?");
-    return QMessageBox::warning(
-               window, Eve::tr("Attention!"), question, QMessageBox::Yes | QMessageBox::No)
-        == QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Warning, Eve::tr("Attention!"), question,
+        QMessageBox::Yes | QMessageBox::No, window);
+    if (origin == EveModel::systemMarker()) {
+        // Nothing to take out of a file: the session had it from elsewhere, and the
+        // next one will have it again.
+        box.setInformativeText(
+            Eve::tr("No start-up file that this editor reads defines %1, so "
+                    "deleting it lasts only until the next session.")
+                .arg(current.sibling(current.row(), Column::Variable).data().toString()));
+    }
+    return box.exec() == QMessageBox::Yes;
 }
 
 } // namespace
@@ -244,6 +342,23 @@ void Eve::showNewDialog()
     const QString value = editor.valueEdit->document()->toPlainText();
     const QString name = editor.variableEdit->text();
     const QString description = editor.descriptEdit->document()->toPlainText();
+    // A second row of the name would have the save write whichever comes last.
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->rows->at(row).at(Column::Variable) != name)
+            continue;
+        if (QMessageBox::question(this, tr("Variable exists"),
+                tr("There is already a variable %1. Do you want to edit it instead?").arg(name),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+            == QMessageBox::Yes) {
+            if (!shownIndex(model->index(row, 0)).isValid())
+                filterEdit->clear();
+            selectModelRow(row);
+            enableModifications();
+            showEditDialog();
+        }
+        return;
+    }
+    const EveModel::Snapshot before = model->snapshot();
     model->insertVariable(
         model->rowCount(), 1, {name, value, description, scopeOf(editor)}, QModelIndex());
 
@@ -256,6 +371,7 @@ void Eve::showNewDialog()
     setModifiedFlag(true);
     if (model->rowCount() >= 2)
         enableModifications();
+    recordChange(tr("Add %1").arg(name), before, name);
 }
 
 void Eve::showEditDialog()
@@ -280,6 +396,7 @@ void Eve::showEditDialog()
     const QString description = editor.descriptEdit->document()->toPlainText();
     const QString name = editor.variableEdit->text();
     const QString vip = editor.vipCheck->isChecked() ? vipTrue() : QString();
+    const EveModel::Snapshot before = model->snapshot();
     // Its change moves the row into place (setModifiedFlagTrue).
     model->updateVariable(current, name, value, description, scopeOf(editor), vip);
 
@@ -287,6 +404,7 @@ void Eve::showEditDialog()
     setModifiedFlag(true);
     if (model->rowCount() >= 2)
         enableModifications();
+    recordChange(tr("Edit %1").arg(name), before, name);
 }
 
 void Eve::removeRow()
@@ -301,6 +419,8 @@ void Eve::removeRow()
     const int row = currentModelRow();
     if (row < 0)
         return;
+    const EveModel::Snapshot before = model->snapshot();
+    const QString name = model->rows->at(row).at(Column::Variable);
     model->removeRows(row, 1, QModelIndex());
 
     if (currentModelRow() > 0)
@@ -308,6 +428,7 @@ void Eve::removeRow()
     setModifiedFlag(true);
     // Removal keeps the order, so there is nothing to sort.
     selectFirstRow();
+    recordChange(tr("Delete %1").arg(name), before, name);
 }
 
 void Eve::checkWhereItApplies()

@@ -3,46 +3,52 @@
 #include "app/pendingrowsproxy.h"
 #include "dialogs/preferencesdialog.h"
 #include "dialogs/restoredialog.h"
+#include "dialogs/reviewchangesdialog.h"
 #include "model/evemodel.h"
 
 #include <QCloseEvent>
 #include <QLocale>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QUndoStack>
 
 // Commands on the unsaved changes as a whole: Save, Reset, Restore, Preferences, closing.
-
-namespace {
-
-void warnSaveFailed(Eve *window)
-{
-    QMessageBox::warning(window, Eve::tr("Attention!"),
-        Eve::tr("Unable to save changes - file access denied!"), QMessageBox::Ok);
-}
-
-} // namespace
 
 bool Eve::writeChanges()
 {
     const bool saved = model->saveChanges();
     // The save clears the marks of what it wrote without telling the view.
     pending->refreshMarks();
-    for (const QString &text : model->lastSaveReport().warnings)
-        QMessageBox::warning(nullptr, EveModel::tr("Warning!"), text, QMessageBox::Ok);
-    return saved;
+    const SaveReport &report = model->lastSaveReport();
+    if (saved) {
+        for (const QString &text : report.warnings)
+            QMessageBox::warning(nullptr, EveModel::tr("Warning!"), text, QMessageBox::Ok);
+        return true;
+    }
+    // One box that says what failed and why, in the system's words.
+    QMessageBox box(QMessageBox::Warning, tr("Attention!"),
+        tr("Unable to save changes - file access denied!"), QMessageBox::Ok, this);
+    QStringList details = report.warnings;
+    for (const FileProblem &problem : report.problems) {
+        if (!problem.reason.isEmpty())
+            details << tr("%1: %2").arg(problem.fileName, problem.reason);
+    }
+    box.setInformativeText(details.join(QLatin1Char('\n')));
+    box.exec();
+    return false;
 }
 
 void Eve::save()
 {
     if (writeChanges()) {
+        // What is saved is no longer undone here.
+        history->clear();
         setModifiedFlag(false);
         statusBar()->showMessage(tr("Changes were saved successfully!"), 5000);
         QMessageBox::warning(this, tr("Changes were saved"),
             tr("Changes were saved and will be applied after restarting a "
                "session!"),
             QMessageBox::Ok);
-    } else {
-        warnSaveFailed(this);
     }
 }
 
@@ -69,6 +75,7 @@ void Eve::reset()
         return;
     if (!model->reload())
         return;
+    history->clear();
     reportUnreadableFiles();
     setModifiedFlag(false);
     statusBar()->showMessage(tr("All changes were reseted!"), 5000);
@@ -108,6 +115,13 @@ void Eve::showRestoreDialog()
     resort();
 }
 
+void Eve::reviewChanges()
+{
+    // The same plan the save would make, with nothing written.
+    ReviewChangesDialog dialog(model->plannedSave(), model->plannedSettings(), model->home, this);
+    dialog.exec();
+}
+
 void Eve::showPreferencesDialog()
 {
     preferencesDialog dialog(this, model);
@@ -134,6 +148,7 @@ void Eve::showPreferencesDialog()
 
     if (!model->reload())
         return;
+    history->clear();
     reportUnreadableFiles();
     setModifiedFlag(false);
     statusBar()->showMessage(tr("New settings have been applied!"), 2000);
@@ -153,7 +168,6 @@ void Eve::closeEvent(QCloseEvent *event)
             // stay open, so that they can be saved once the cause is fixed, or dropped
             // by closing with No.
             if (!writeChanges()) {
-                warnSaveFailed(this);
                 event->ignore();
                 return;
             }

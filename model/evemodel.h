@@ -101,6 +101,8 @@ public:
     const SaveReport &lastSaveReport() const { return saveReport; }
     // What saveChanges() would do now, with nothing written.
     SaveReport plannedSave() const;
+    // The settings entries saveChanges() would change now (key, new value).
+    QList<QPair<QString, QString>> plannedSettings() const;
     // Where the definition that a save would write for `change` applies: new
     // terminals, login shells and the desktop session, predicted from the files.
     ReachText::Verdicts reachOf(const PendingChange &change) const;

@@ -39,11 +39,17 @@ void store(QSettings &settings, const QString &key, const QString &value)
 // The same for what a save writes. An empty value is stored only where it hides one:
 // the catalogue's, or one that the store or a fallback store (`all`) holds; every
 // variable without a description would otherwise leave two empty entries behind.
+bool hidesNothing(const QSettings &own, const QSettings &all, const QString &key,
+    const QString &value, bool inCatalogue)
+{
+    return value.isEmpty() && !inCatalogue && !own.contains(key)
+        && all.value(key).toString().isEmpty();
+}
+
 void storeSaved(QSettings &own, const QSettings &all, const QString &key, const QString &value,
     bool inCatalogue)
 {
-    if (value.isEmpty() && !inCatalogue && !own.contains(key)
-        && all.value(key).toString().isEmpty())
+    if (hidesNothing(own, all, key, value, inCatalogue))
         return;
     store(own, key, value);
 }
@@ -89,6 +95,38 @@ SavePlanner EveModel::planner(QStringList *renames) const
         }
     }
     return SavePlanner(changes, removals, isRoot, globalFile, localFile);
+}
+
+QList<QPair<QString, QString>> EveModel::plannedSettings() const
+{
+    QSettings own;
+    own.setFallbacksEnabled(false);
+    const QSettings all;
+    QList<QPair<QString, QString>> entries;
+    for (const VariableRow &row : qAsConst(*rows)) {
+        const QString &name = row.at(Column::Variable);
+        // The save stores nothing for a name it refuses.
+        if (row.at(Column::Modified).isEmpty() || !isValidVariableName(name))
+            continue;
+        const Catalogue::Entry *entry = Catalogue::find(name);
+        const struct
+        {
+            QString key;
+            QString value;
+            bool inCatalogue;
+        } candidates[] = {
+            {SettingsKeys::description(name), row.at(Column::Description), entry != nullptr},
+            {SettingsKeys::vip(name), row.at(Column::Vip), entry && entry->critical},
+        };
+        for (const auto &c : candidates) {
+            const QVariant stored = own.value(c.key);
+            const bool same
+                = stored.userType() == QMetaType::QString && stored.toString() == c.value;
+            if (!same && !hidesNothing(own, all, c.key, c.value, c.inCatalogue))
+                entries.append({c.key, c.value});
+        }
+    }
+    return entries;
 }
 
 SaveReport EveModel::plannedSave() const
@@ -233,6 +271,8 @@ bool EveModel::restoreVersion(const BackupStore::Version &version, QString *erro
     BackupStore backups;
     if (!backups.restore(version, undo, error))
         return false;
+    // The file holds other definitions now.
+    writtenFiles.clear();
     for (const BackupStore::Setting &kept : version.settings) {
         const QString description = SettingsKeys::description(kept.variable);
         const QString vip = SettingsKeys::vip(kept.variable);

@@ -61,10 +61,6 @@ const QByteArray original = "# written by hand\n"
 
 void writeTarget(const Target &target, const QByteArray &content)
 {
-    // Where the system file cannot be used, the model's construction would create
-    // this one beside it.
-    if (target.system && !QFile::exists(SystemPaths::profile()))
-        TestSupport::writeFile(SystemPaths::profile(), QByteArray());
     TestSupport::writeFile(target.path, content);
     QCOMPARE(::chmod(QFile::encodeName(target.path).constData(), target.mode), 0);
 }

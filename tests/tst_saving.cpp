@@ -63,6 +63,19 @@ bool isRoot()
     return ::geteuid() == 0;
 }
 
+// Mounts `directory` over itself, read-only: even root cannot write there then. Empty
+// when done, else why not.
+QString mountReadOnly(const QString &directory)
+{
+    const QByteArray native = QFile::encodeName(directory);
+    if (::mount(native.constData(), native.constData(), nullptr, MS_BIND, nullptr) != 0
+        || ::mount(nullptr, native.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr)
+            != 0)
+        return QStringLiteral("cannot bind-mount read-only: ")
+            + QString::fromLocal8Bit(std::strerror(errno));
+    return QString();
+}
+
 int rowOf(const EveModel &model, const QString &name)
 {
     for (int i = 0; i < model.rows->size(); ++i) {
@@ -969,12 +982,9 @@ void TestSaving::readOnlyOriginInNamespace()
     const QString profile = SystemPaths::profile();
     const QByteArray original = "export A=1\nexport GONE=1\n";
     TestSupport::writeFile(profile, original);
-    const QByteArray etc = QFile::encodeName(SystemPaths::etcDir());
-    if (::mount(etc.constData(), etc.constData(), nullptr, MS_BIND, nullptr) != 0
-        || ::mount(nullptr, etc.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr)
-            != 0)
-        QSKIP(qPrintable(QStringLiteral("cannot bind-mount read-only: ")
-            + QString::fromLocal8Bit(std::strerror(errno))));
+    const QString mounted = mountReadOnly(SystemPaths::etcDir());
+    if (!mounted.isEmpty())
+        QSKIP(qPrintable(mounted));
 
     // Even root cannot replace a file on a read-only mount: the definition goes into
     // the scope file, and the removal fails and stays pending.
@@ -1007,12 +1017,9 @@ void TestSaving::readOnlyHomeInNamespace()
     TestSupport::setEnvironment({QStringLiteral("SHELL=/bin/bash"), QStringLiteral("A=1")});
     // Listed, so that it is read although no save can write it.
     QSettings().setValue(QStringLiteral("configFiles/bash"), QStringList {bashrc});
-    const QByteArray home = QFile::encodeName(TestSupport::home());
-    if (::mount(home.constData(), home.constData(), nullptr, MS_BIND, nullptr) != 0
-        || ::mount(nullptr, home.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr)
-            != 0)
-        QSKIP(qPrintable(QStringLiteral("cannot bind-mount read-only: ")
-            + QString::fromLocal8Bit(std::strerror(errno))));
+    const QString mounted = mountReadOnly(TestSupport::home());
+    if (!mounted.isEmpty())
+        QSKIP(qPrintable(mounted));
 
     // No file of the home can be written, not even by root: the value goes to the
     // fallback in /tmp, and the user is told plainly that no shell reads it.

@@ -187,6 +187,50 @@
         <source>%1 is back as it was before the save of %2.</source>
         <translation>%1 ist wieder so wie vor dem Speichern vom %2.</translation>
     </message>
+    <message>
+        <source>Edit %1</source>
+        <translation>%1 bearbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;Undo %1</source>
+        <translation>&amp;Rückgängig: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Rückgängig</translation>
+    </message>
+    <message>
+        <source>&amp;Redo %1</source>
+        <translation>&amp;Wiederholen: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>&amp;Wiederholen</translation>
+    </message>
+    <message>
+        <source>Add %1</source>
+        <translation>%1 hinzufügen</translation>
+    </message>
+    <message>
+        <source>Delete %1</source>
+        <translation>%1 löschen</translation>
+    </message>
+    <message>
+        <source>No start-up file that this editor reads defines %1, so deleting it lasts only until the next session.</source>
+        <translation>Keine Startdatei, die dieser Editor liest, definiert %1; das Löschen gilt daher nur bis zur nächsten Sitzung.</translation>
+    </message>
+    <message>
+        <source>Variable exists</source>
+        <translation>Variable vorhanden</translation>
+    </message>
+    <message>
+        <source>There is already a variable %1. Do you want to edit it instead?</source>
+        <translation>Es gibt bereits eine Variable %1. Möchten Sie stattdessen diese bearbeiten?</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
 </context>
 <context>
     <name>EveModel</name>
@@ -692,6 +736,22 @@
         <source>Take a save back: put a version that a save kept back into its start-up file</source>
         <translation>Ein Speichern zurücknehmen: eine beim Speichern aufbewahrte Version zurück in ihre Startdatei schreiben</translation>
     </message>
+    <message>
+        <source>Re&amp;view Changes...</source>
+        <translation>Änderungen &amp;ansehen...</translation>
+    </message>
+    <message>
+        <source>Shows what Save would write into each start-up file, and what it would refuse, without saving</source>
+        <translation>Zeigt, was Speichern in jede Startdatei schreiben und was es ablehnen würde, ohne zu speichern</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Rückgängig</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>&amp;Wiederholen</translation>
+    </message>
 </context>
 <context>
     <name>PathListEditor</name>
@@ -784,6 +844,14 @@
     <message>
         <source>Deleted: no start-up file defines it, so it is back in the next session</source>
         <translation>Gelöscht: keine Startdatei definiert sie, in der nächsten Sitzung ist sie wieder da</translation>
+    </message>
+    <message>
+        <source>Defined in %1, line %2</source>
+        <translation>Definiert in %1, Zeile %2</translation>
+    </message>
+    <message>
+        <source>Defined in %1</source>
+        <translation>Definiert in %1</translation>
     </message>
 </context>
 <context>
@@ -1103,6 +1171,41 @@
     <message>
         <source>A restore also puts back the descriptions and critical flags of: %1</source>
         <translation>Das Wiederherstellen setzt auch die Beschreibungen und Kritisch-Markierungen zurück für: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ReviewChangesDialog</name>
+    <message>
+        <source>Review Changes</source>
+        <translation>Änderungen ansehen</translation>
+    </message>
+    <message>
+        <source>What Save would do</source>
+        <translation>Was Speichern tun würde</translation>
+    </message>
+    <message>
+        <source>%1 (a new file)</source>
+        <translation>%1 (eine neue Datei)</translation>
+    </message>
+    <message>
+        <source>Writes: %1</source>
+        <translation>Schreibt: %1</translation>
+    </message>
+    <message>
+        <source>Takes out: %1</source>
+        <translation>Entfernt: %1</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Not saved</source>
+        <translation>Nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>Save would change nothing.</source>
+        <translation>Speichern würde nichts ändern.</translation>
     </message>
 </context>
 <context>
