@@ -3,6 +3,7 @@
 #include "profiles/linediff.h"
 #include "profiles/printedcommands.h"
 #include "profiles/sandboxedshell.h"
+#include "profiles/variablename.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -32,19 +33,17 @@ QByteArray shellText(const QByteArray &content)
     qsizetype start = 0;
     while (start < content.size()) {
         qsizetype end = content.indexOf('\n', start);
-        const bool last = end < 0;
-        if (last)
+        if (end < 0)
             end = content.size();
         qsizetype lineEnd = end;
         while (lineEnd > start && content.at(lineEnd - 1) == '\r')
             --lineEnd;
-        for (qsizetype i = start; i < lineEnd; ++i) {
-            if (content.at(i) != '\0')
-                text += content.at(i);
-        }
+        text.append(content.constData() + start, int(lineEnd - start));
         text += '\n';
         start = end + 1;
     }
+    if (text.contains('\0'))
+        text.replace(QByteArray(1, '\0'), QByteArray());
     return text;
 }
 
@@ -74,40 +73,19 @@ QByteArray nonEmptyLines(const QByteArray &text)
     return result;
 }
 
-bool isNameStart(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-
-bool isNameChar(char c)
-{
-    return isNameStart(c) || (c >= '0' && c <= '9');
-}
-
 bool isName(const QByteArray &word)
 {
-    if (word.isEmpty() || !isNameStart(word.at(0)))
-        return false;
-    for (const char c : word) {
-        if (!isNameChar(c))
-            return false;
-    }
-    return true;
+    return isValidVariableName(QString::fromLatin1(word));
 }
 
 // NAME of a word "NAME=..." or "NAME+=...", else empty.
 QByteArray assignedName(const QByteArray &word)
 {
-    int i = 0;
-    if (word.isEmpty() || !isNameStart(word.at(0)))
+    const int equals = word.indexOf('=');
+    if (equals <= 0)
         return QByteArray();
-    while (i < word.size() && isNameChar(word.at(i)))
-        ++i;
-    if (i < word.size() && word.at(i) == '=')
-        return word.left(i);
-    if (i + 1 < word.size() && word.at(i) == '+' && word.at(i + 1) == '=')
-        return word.left(i);
-    return QByteArray();
+    const QByteArray name = word.left(word.at(equals - 1) == '+' ? equals - 1 : equals);
+    return isName(name) ? name : QByteArray();
 }
 
 Verdict accepted()
@@ -227,7 +205,7 @@ int sourceLine(const Lines &oldSource, const Lines &newSource, const Lines &prin
 class Cuts
 {
 public:
-    Cuts(SandboxedShell &shell, const Lines &lines) : shell(shell), lines(lines) { }
+    Cuts(const SandboxedShell &shell, const Lines &lines) : shell(shell), lines(lines) { }
 
     enum class Answer { Yes, No, Unknown };
 
@@ -312,7 +290,7 @@ private:
         return !text.isEmpty() && text.at(0) != ' ' && text.at(0) != '\t';
     }
 
-    SandboxedShell &shell;
+    const SandboxedShell &shell;
     const Lines &lines;
     QHash<int, Answer> answers;
     int printedLine = -1; // what bash printed of the lines before it
@@ -417,7 +395,7 @@ bool residues(const QByteArray &text, const QSet<QByteArray> &names, Residues *r
 
 // Each word on its own as the one word of a "case" with no patterns: bash prints it
 // back so only if the word is one word where bash reads the text.
-bool areWords(SandboxedShell &shell, const QList<QByteArray> &words)
+bool areWords(const SandboxedShell &shell, const QList<QByteArray> &words)
 {
     if (words.isEmpty())
         return true;
@@ -434,7 +412,7 @@ bool areWords(SandboxedShell &shell, const QList<QByteArray> &words)
 class Comparison
 {
 public:
-    Comparison(SandboxedShell &shell, const QString &fileName, const QSet<QByteArray> &names)
+    Comparison(const SandboxedShell &shell, const QString &fileName, const QSet<QByteArray> &names)
         : shell(shell), fileName(fileName), names(names)
     {
     }
@@ -534,7 +512,7 @@ private:
         return verdict;
     }
 
-    SandboxedShell &shell;
+    const SandboxedShell &shell;
     const QString &fileName;
     const QSet<QByteArray> &names;
 };
