@@ -1,8 +1,9 @@
 // Saving 100 changed variables into one start-up file of 2,000 lines, against a
-// single atomic rewrite of that file with the same result; the same with 10,000 and
-// 50,000 saved variables in the settings, against that rewrite and one write of the
-// settings; and saving K = 10 to 10,000 new variables into that file, against one
-// rewrite of the result.
+// single atomic rewrite of that file with the same result and one judgement of that
+// edit by the shells (which every save has to pay); the same with 10,000 and 50,000
+// saved variables in the settings, against that and one write of the settings; and
+// saving K = 10 to 10,000 new variables into that file, against one rewrite of the
+// result and its judgement.
 
 #include "benchdata.h"
 #include "benchreport.h"
@@ -10,6 +11,7 @@
 
 #include "model/evemodel.h"
 #include "profiles/safefile.h"
+#include "profiles/shelljudge.h"
 
 #include <QApplication>
 #include <QFile>
@@ -23,6 +25,14 @@ QByteArray readFile(const QString &name)
     if (!file.open(QIODevice::ReadOnly))
         qFatal("cannot read %s", qPrintable(name));
     return file.readAll();
+}
+
+void judge(const QString &file, const QByteArray &before, const QByteArray &after,
+    const QStringList &names)
+{
+    const QSet<QString> intended(names.cbegin(), names.cend());
+    if (!ShellJudge(ShellJudge::familyOf(file)).judge(file, before, after, intended).accepted())
+        qFatal("the shells refuse the save");
 }
 
 } // namespace
@@ -66,6 +76,7 @@ int main(int argc, char *argv[])
     save();
     const QByteArray saved = readFile(session.file);
     const auto rewrite = [&]() {
+        judge(session.file, original, saved, session.changed);
         SafeFile file(session.file);
         if (!file.open() || !file.stage(saved) || !file.commit())
             qFatal("the rewrite failed");
@@ -140,6 +151,9 @@ int main(int argc, char *argv[])
                 {QStringLiteral("NEW_%1").arg(i), QStringLiteral("/opt/new/%1").arg(i), QString()});
         }
         const VariableRows added = *fresh.rows;
+        QStringList names;
+        for (int i = 0; i < count; ++i)
+            names << QStringLiteral("NEW_%1").arg(i);
         const auto saveNew = [&fresh]() {
             if (!fresh.saveChanges())
                 qFatal("the save failed");
@@ -152,6 +166,7 @@ int main(int argc, char *argv[])
         saveNew();
         const QByteArray result = readFile(session.file);
         const auto rewriteNew = [&]() {
+            judge(session.file, original, result, names);
             SafeFile file(session.file);
             if (!file.open() || !file.stage(result) || !file.commit())
                 qFatal("the rewrite failed");

@@ -51,7 +51,7 @@ void ShellGrammar::line(const QByteArray &content, bool decoy)
 {
     if (decoy)
         decoys << lines;
-    text += content + '\n';
+    text.append(content).append('\n');
     ++lines;
 }
 

@@ -13,8 +13,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,32 +63,23 @@ int sealedFile(const QByteArray &text)
     return fd;
 }
 
-void lower(int resource, rlim_t value)
+// Sets the limits the judged shell runs under, then becomes that shell. A trampoline,
+// because the process is made without a copy of this one (posix_spawn), and limits
+// cannot be set there. Its words are fixed; the shell's come as "$@".
+QByteArray limitsScript(int seconds)
 {
-    rlimit current {};
-    if (::getrlimit(resource, &current) != 0)
-        return;
-    if (current.rlim_max != RLIM_INFINITY && value > current.rlim_max)
-        value = current.rlim_max;
-    current.rlim_cur = value;
-    ::setrlimit(resource, &current);
+    return "ulimit -c 0; ulimit -t " + QByteArray::number(seconds)
+        + "; ulimit -v 4194304; ulimit -s 1048576 2>/dev/null; ulimit -f 0; exec \"$@\"";
 }
 
-// In the child, between fork and exec.
-void confine(rlim_t cpuSeconds)
+// A descriptor out of the way of 0 to 3, where the child's are placed.
+int raised(int fd)
 {
-    lower(RLIMIT_CORE, 0);
-    lower(RLIMIT_FSIZE, 0);
-    lower(RLIMIT_CPU, cpuSeconds);
-    lower(RLIMIT_AS, rlim_t(4) << 30);
-    // bash parses nested constructs by recursion: a file nested 200,000 deep needs far
-    // more stack than the usual 8 MB.
-    rlimit stack {};
-    if (::getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY) {
-        const rlim_t wanted = rlim_t(1) << 30;
-        stack.rlim_cur = stack.rlim_max == RLIM_INFINITY ? wanted : qMin(stack.rlim_max, wanted);
-        ::setrlimit(RLIMIT_STACK, &stack);
-    }
+    if (fd < 0)
+        return -1;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 10);
+    ::close(fd);
+    return moved;
 }
 
 int remaining(const QElapsedTimer &clock, int deadline)
@@ -200,24 +191,27 @@ SandboxedShell::Result SandboxedShell::run(
 {
     Result result;
     const QByteArray executable = QFile::encodeName(program(shell));
-    if (executable.isEmpty())
+    QString trampoline = program(Shell::Dash);
+    if (trampoline.isEmpty())
+        trampoline = program(Shell::Bash);
+    if (executable.isEmpty() || trampoline.isEmpty())
         return result;
-    const Descriptor input(sealedFile(text));
-    const Descriptor nothing(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    const Descriptor input(raised(sealedFile(text)));
+    const Descriptor nothing(raised(::open("/dev/null", O_RDONLY | O_CLOEXEC)));
     int out[2] = {-1, -1};
     int err[2] = {-1, -1};
     if (::pipe2(out, O_CLOEXEC) == 0 && ::pipe2(err, O_CLOEXEC) != 0)
         err[0] = err[1] = -1;
-    const Descriptor outRead(out[0]);
-    Descriptor outWrite(out[1]);
-    const Descriptor errRead(err[0]);
-    Descriptor errWrite(err[1]);
-    if (input.fd < 0 || nothing.fd < 0 || outRead.fd < 0 || errRead.fd < 0)
+    const Descriptor outRead(raised(out[0]));
+    Descriptor outWrite(raised(out[1]));
+    const Descriptor errRead(raised(err[0]));
+    Descriptor errWrite(raised(err[1]));
+    if (input.fd < 0 || nothing.fd < 0 || outRead.fd < 0 || outWrite.fd < 0 || errRead.fd < 0
+        || errWrite.fd < 0)
         return result;
 
-    // Everything the child needs is made before the fork: after it, only calls that
-    // are safe in the child of a process with threads.
-    QList<QByteArray> arguments {executable};
+    QList<QByteArray> arguments {QFile::encodeName(trampoline), QByteArrayLiteral("-c"),
+        limitsScript(deadline / 1000 + 1), QByteArrayLiteral("judged-shell"), executable};
     for (const QString &option : options)
         arguments << option.toLocal8Bit();
     arguments << QByteArrayLiteral("/dev/fd/3");
@@ -227,33 +221,36 @@ SandboxedShell::Result SandboxedShell::run(
     argv.push_back(nullptr);
     char path[] = "PATH=/nonexistent";
     char *envp[] = {path, nullptr};
-    const int sources[] = {nothing.fd, outWrite.fd, errWrite.fd, input.fd};
-    const rlim_t seconds = rlim_t(deadline / 1000 + 1);
 
-    const pid_t pid = ::fork();
-    if (pid < 0)
+    // Made without copying this process (a copy of a large or instrumented process
+    // costs far more than the shell's whole run).
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    bool prepared = ::posix_spawn_file_actions_adddup2(&actions, nothing.fd, 0) == 0
+        && ::posix_spawn_file_actions_adddup2(&actions, outWrite.fd, 1) == 0
+        && ::posix_spawn_file_actions_adddup2(&actions, errWrite.fd, 2) == 0
+        && ::posix_spawn_file_actions_adddup2(&actions, input.fd, 3) == 0
+        && ::posix_spawn_file_actions_addclosefrom_np(&actions, 4) == 0
+        && ::posix_spawn_file_actions_addchdir_np(&actions, "/") == 0
+        && ::posix_spawnattr_setpgroup(&attributes, 0) == 0
+        && ::posix_spawnattr_setsigmask(&attributes, &none) == 0
+        && ::posix_spawnattr_setsigdefault(&attributes, &all) == 0
+        && ::posix_spawnattr_setflags(
+               &attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF)
+            == 0;
+    pid_t pid = -1;
+    if (prepared)
+        prepared = ::posix_spawn(&pid, argv.front(), &actions, &attributes, argv.data(), envp) == 0;
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::posix_spawnattr_destroy(&attributes);
+    if (!prepared)
         return result;
-    if (pid == 0) {
-        ::setpgid(0, 0);
-        // Out of the way of 0 to 3 first, where any of them may stand now.
-        int moved[4];
-        for (int i = 0; i < 4; ++i) {
-            moved[i] = ::fcntl(sources[i], F_DUPFD_CLOEXEC, 10);
-            if (moved[i] < 0)
-                ::_exit(127);
-        }
-        for (int i = 0; i < 4; ++i) {
-            if (::dup2(moved[i], i) < 0)
-                ::_exit(127);
-        }
-        ::close_range(4, ~0U, 0);
-        if (::chdir("/") != 0)
-            ::_exit(127);
-        confine(seconds);
-        ::execve(executable.constData(), argv.data(), envp);
-        ::_exit(127);
-    }
-    ::setpgid(pid, pid); // as the child does, whichever comes first
     outWrite.close();
     errWrite.close();
 
@@ -272,7 +269,7 @@ SandboxedShell::Result SandboxedShell::run(
         result.errors.clear();
         return result;
     }
-    // 127: the shell could not be started (see above); none of them says so of a text.
+    // 127: the shell could not be started; none of them says so of a text.
     result.finished = WIFEXITED(status) && WEXITSTATUS(status) != 127;
     result.exitCode = result.finished ? WEXITSTATUS(status) : -1;
     return result;

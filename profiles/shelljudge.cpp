@@ -55,20 +55,31 @@ Lines linesOf(const QByteArray &text)
     return lines;
 }
 
+// Appended piece by piece into a reserved buffer: "a += b + c" reserves the exact
+// size each time, which turns a text of many lines into as many reallocations.
 QByteArray textOf(const Lines &lines, int from, int to)
 {
-    QByteArray text;
+    qsizetype size = 0;
     for (int i = from; i < to; ++i)
-        text += lines.at(i) + '\n';
+        size += lines.at(i).size() + 1;
+    QByteArray text;
+    text.reserve(size);
+    for (int i = from; i < to; ++i) {
+        text.append(lines.at(i));
+        text.append('\n');
+    }
     return text;
 }
 
 QByteArray nonEmptyLines(const QByteArray &text)
 {
     QByteArray result;
+    result.reserve(text.size());
     for (const QByteArray &line : text.split('\n')) {
-        if (!line.isEmpty())
-            result += line + '\n';
+        if (!line.isEmpty()) {
+            result.append(line);
+            result.append('\n');
+        }
     }
     return result;
 }
@@ -402,8 +413,8 @@ bool areWords(const SandboxedShell &shell, const QList<QByteArray> &words)
     QByteArray probe;
     QByteArray expected;
     for (const QByteArray &word : words) {
-        probe += "case " + word + " in esac\n";
-        expected += "case " + word + " in \nesac\n";
+        probe.append("case ").append(word).append(" in esac\n");
+        expected.append("case ").append(word).append(" in \nesac\n");
     }
     const SandboxedShell::Result result = shell.print(probe);
     return result.clean() && nonEmptyLines(result.output) == nonEmptyLines(expected);

@@ -209,8 +209,9 @@ void TestShellJudge::nothingRuns()
 void TestShellJudge::deadlineRefuses()
 {
     QByteArray big;
+    big.reserve(8 << 20);
     while (big.size() < (8 << 20))
-        big += "export TOOL_" + QByteArray::number(big.size()) + "=/opt/tool\n";
+        big.append("export TOOL_").append(QByteArray::number(big.size())).append("=/opt/tool\n");
     ShellJudge judge(Family::Bash);
     judge.setDeadline(1);
     const ShellJudge::Verdict verdict
