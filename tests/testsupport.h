@@ -64,12 +64,10 @@ private:
 };
 
 namespace TestSupport {
+
 // Starts the process's watch over modal widgets; VUTRA_TEST_MAIN calls it once the
 // application object exists, and every ModalAnswers makes sure it runs.
 void watchModals();
-} // namespace TestSupport
-
-namespace TestSupport {
 
 // Replaces the model's rows inside one model reset, the way its own loads do, so that
 // a test starts from exactly the table it needs.
