@@ -1,6 +1,8 @@
 #include "app/eve.h"
 
 #include "app/integration/vutraintegration.h"
+#include "app/pendingrowsproxy.h"
+#include "app/variablefilter.h"
 #include "model/evemodel.h"
 #include "model/settingskeys.h"
 
@@ -8,9 +10,31 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QIcon>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QSet>
 #include <QSettings>
+#include <QStyledItemDelegate>
+#include <QUndoStack>
+
+namespace {
+
+// Paths are told apart by their ends: a narrow Origin column keeps the file name.
+class MiddleElidingDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideMiddle;
+    }
+};
+
+} // namespace
 
 Eve::Eve(QWidget *parent) : QMainWindow(parent)
 {
@@ -18,13 +42,25 @@ Eve::Eve(QWidget *parent) : QMainWindow(parent)
     setWindowTitle(tr("Vutra environment variable editor"));
     setWindowIconText(tr("Vutra env editor"));
 
-    actionSave->setIcon(QIcon::fromTheme(QStringLiteral("document-save"), QIcon()));
-    actionReset->setIcon(QIcon::fromTheme(QStringLiteral("document-revert"), QIcon()));
-    actionQuit->setIcon(QIcon::fromTheme(QStringLiteral("application-exit"), QIcon()));
-    actionAdd->setIcon(QIcon::fromTheme(QStringLiteral("list-add"), QIcon()));
-    actionDelete->setIcon(QIcon::fromTheme(QStringLiteral("list-remove"), QIcon()));
-    actionEdit->setIcon(QIcon::fromTheme(QStringLiteral("document-properties"), QIcon()));
-    actionPreferences->setIcon(QIcon::fromTheme(QStringLiteral("configure"), QIcon()));
+    // Looked up in the icon themes when first drawn, as a menu opens, and not before
+    // the table shows: that search, and the image plugins it loads, would otherwise be
+    // most of what the start costs beyond a bare window. An icon no theme has is drawn
+    // as none, as before.
+    const struct
+    {
+        QAction *action;
+        const char *themeName;
+    } icons[] = {
+        {actionSave, "document-save"},
+        {actionReset, "document-revert"},
+        {actionQuit, "application-exit"},
+        {actionAdd, "list-add"},
+        {actionDelete, "list-remove"},
+        {actionEdit, "document-properties"},
+        {actionPreferences, "configure"},
+    };
+    for (const auto &icon : icons)
+        icon.action->setIcon(QIcon::fromTheme(QLatin1String(icon.themeName)));
 
     menubar->addMenu(new VutraHelpMenu(this));
 
@@ -32,7 +68,15 @@ Eve::Eve(QWidget *parent) : QMainWindow(parent)
     reportUnreadableFiles();
     model->setCriticalChangeConfirmation(
         [this](const QModelIndex &) { return confirmCriticalChange(); });
-    tableView->setModel(model);
+    pending = new PendingRowsProxy(model, this);
+    filter = new VariableFilter(this);
+    filter->setSourceModel(pending);
+    tableView->setModel(filter);
+    tableView->setItemDelegateForColumn(Column::Origin, new MiddleElidingDelegate(tableView));
+    // Room for a row's mark from the start, so that the first mark moves no column.
+    tableView->verticalHeader()->setMinimumWidth(
+        tableView->verticalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("\u00d7*"))
+        + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this));
 
     header = tableView->horizontalHeader();
     for (int column : {Column::Scope, Column::Vip, Column::Modified})
@@ -45,7 +89,7 @@ Eve::Eve(QWidget *parent) : QMainWindow(parent)
     header->setStretchLastSection(false);
     // The model names its orders the other way round: Descending shows A to Z.
     header->setSortIndicator(Column::Variable, Qt::DescendingOrder);
-    model->sort(Column::Variable, Qt::DescendingOrder);
+    pending->sort(Column::Variable, Qt::DescendingOrder);
 
     tableView->addAction(actionAdd);
     tableView->addAction(actionDelete);
@@ -72,10 +116,67 @@ Eve::Eve(QWidget *parent) : QMainWindow(parent)
     connect(actionRestore, &QAction::triggered, this, &Eve::showRestoreDialog);
     connect(actionEdit, &QAction::triggered, this, &Eve::showEditDialog);
     connect(actionCheckReach, &QAction::triggered, this, &Eve::checkWhereItApplies);
+
+    connect(tableView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+        &Eve::currentRowChanged);
+    filterEdit->installEventFilter(this);
+    connect(filterEdit, &QLineEdit::textChanged, this, &Eve::filterChanged);
+    connect(actionFilter, &QAction::triggered, this, &Eve::focusFilter);
+    connect(actionReview, &QAction::triggered, this, &Eve::reviewChanges);
+    actionReview->setIcon(QIcon::fromTheme(QStringLiteral("document-preview")));
+
+    history = new QUndoStack(this);
+    connect(actionUndo, &QAction::triggered, this, &Eve::undo);
+    connect(actionRedo, &QAction::triggered, this, &Eve::redo);
+    connect(history, &QUndoStack::indexChanged, this, &Eve::updateUndoActions);
+    connect(history, &QUndoStack::cleanChanged, this, &Eve::updateUndoActions);
+    // Back where the last save or load left the table, there is nothing left to save.
+    connect(history, &QUndoStack::cleanChanged, this, [this](bool clean) {
+        if (clean != !modifiedFlag)
+            setModifiedFlag(!clean);
+    });
+    connect(pending, &PendingRowsProxy::aboutToEditCell, this,
+        [this] { beforeCellEdit = model->snapshot(); });
+    connect(pending, &PendingRowsProxy::cellEdited, this, [this](const QModelIndex &edited) {
+        const QString name = model->index(edited.row(), Column::Variable).data().toString();
+        recordChange(tr("Edit %1").arg(name), beforeCellEdit, name);
+    });
+
+    rowCountLabel = new QLabel(this);
+    statusBar()->addPermanentWidget(rowCountLabel);
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(filter, signal, this, &Eve::updateRowCount);
+    connect(filter, &QAbstractItemModel::modelReset, this, &Eve::updateRowCount);
+    connect(filter, &QAbstractItemModel::layoutChanged, this, &Eve::updateRowCount);
+    updateRowCount();
+}
+
+QModelIndex Eve::modelIndex(const QModelIndex &shown) const
+{
+    if (shown.model() != filter)
+        return QModelIndex();
+    return pending->mapToSource(filter->mapToSource(shown));
+}
+
+QModelIndex Eve::shownIndex(const QModelIndex &modelIndex) const
+{
+    return filter->mapFromSource(pending->mapFromSource(modelIndex));
+}
+
+int Eve::currentModelRow() const
+{
+    const QModelIndex current = modelIndex(tableView->selectionModel()->currentIndex());
+    return current.isValid() ? current.row() : -1;
 }
 
 Eve::~Eve()
 {
+    // The history signals as it clears; the actions it would update go first.
+    history->disconnect(this);
+    // The view and the proxies go before the model they show.
+    tableView->setModel(nullptr);
+    delete filter;
+    delete pending;
     delete model;
 }
 
@@ -115,12 +216,15 @@ struct ColumnWidth
     int defaultWidth;
 };
 
+// Together with Description's share they fit the default window; Description takes
+// what is left once the window is laid out (fitDescriptionColumn).
 constexpr ColumnWidth columnWidths[] = {
-    {Column::Variable, 230},
-    {Column::Value, 200},
-    {Column::Origin, 90},
-    {Column::Description, 870},
+    {Column::Variable, 200},
+    {Column::Value, 280},
+    {Column::Origin, 150},
+    {Column::Description, 230},
 };
+constexpr int minimumDescriptionWidth = 120;
 
 } // namespace
 
@@ -136,8 +240,37 @@ void Eve::readSettings()
     for (const ColumnWidth &c : columnWidths) {
         const int width = settings.value(SettingsKeys::columnWidth(c.column)).toInt();
         tableView->setColumnWidth(c.column, width < 1 ? c.defaultWidth : width);
+        if (c.column == Column::Description)
+            descriptionWidthStored = width >= 1;
     }
     settings.endGroup();
+}
+
+void Eve::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!descriptionWidthStored) {
+        fitDescriptionColumn();
+        // Fitted once: from now on the width is the user's, and it is stored as such.
+        descriptionWidthStored = true;
+    }
+}
+
+void Eve::fitDescriptionColumn()
+{
+    layout()->activate();
+    centralWidget()->layout()->activate();
+    // The vertical scroll bar is counted whether it shows or not: a table that grows
+    // must not gain a horizontal one.
+    const QHeaderView *rowHeader = tableView->verticalHeader();
+    int room = tableView->width() - 2 * tableView->frameWidth()
+        - qMax(rowHeader->sizeHint().width(), rowHeader->minimumWidth())
+        - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tableView->verticalScrollBar());
+    for (const ColumnWidth &c : columnWidths) {
+        if (c.column != Column::Description)
+            room -= tableView->columnWidth(c.column);
+    }
+    tableView->setColumnWidth(Column::Description, qMax(minimumDescriptionWidth, room));
 }
 
 void Eve::writeSettings()
@@ -156,5 +289,6 @@ void Eve::writeSettings()
 
 void Eve::resort()
 {
-    model->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
+    // Through the proxy, which places the removed rows by the same order.
+    pending->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
 }

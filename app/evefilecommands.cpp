@@ -1,56 +1,81 @@
 #include "app/eve.h"
 
+#include "app/pendingrowsproxy.h"
 #include "dialogs/preferencesdialog.h"
 #include "dialogs/restoredialog.h"
+#include "dialogs/reviewchangesdialog.h"
 #include "model/evemodel.h"
 
 #include <QCloseEvent>
 #include <QLocale>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QUndoStack>
 
 // Commands on the unsaved changes as a whole: Save, Reset, Restore, Preferences, closing.
-
-namespace {
-
-void warnSaveFailed(Eve *window)
-{
-    QMessageBox::warning(window, Eve::tr("Attention!"),
-        Eve::tr("Unable to save changes - file access denied!"), QMessageBox::Ok);
-}
-
-} // namespace
 
 bool Eve::writeChanges()
 {
     const bool saved = model->saveChanges();
-    for (const QString &text : model->lastSaveReport().warnings)
-        QMessageBox::warning(nullptr, EveModel::tr("Warning!"), text, QMessageBox::Ok);
-    return saved;
+    // The save clears the marks of what it wrote without telling the view.
+    pending->refreshMarks();
+    const SaveReport &report = model->lastSaveReport();
+    if (saved) {
+        for (const QString &text : report.warnings)
+            QMessageBox::warning(nullptr, EveModel::tr("Warning!"), text, QMessageBox::Ok);
+        return true;
+    }
+    // One box that says what failed and why, in the system's words.
+    QMessageBox box(QMessageBox::Warning, tr("Attention!"),
+        tr("Unable to save changes - file access denied!"), QMessageBox::Ok, this);
+    QStringList details = report.warnings;
+    for (const FileProblem &problem : report.problems) {
+        if (!problem.reason.isEmpty())
+            details << tr("%1: %2").arg(problem.fileName, problem.reason);
+    }
+    box.setInformativeText(details.join(QLatin1Char('\n')));
+    box.exec();
+    return false;
 }
 
 void Eve::save()
 {
     if (writeChanges()) {
+        // What is saved is no longer undone here.
+        history->clear();
         setModifiedFlag(false);
         statusBar()->showMessage(tr("Changes were saved successfully!"), 5000);
         QMessageBox::warning(this, tr("Changes were saved"),
             tr("Changes were saved and will be applied after restarting a "
                "session!"),
             QMessageBox::Ok);
-    } else {
-        warnSaveFailed(this);
     }
+}
+
+int Eve::unsavedChangeCount() const
+{
+    int count = model->removedRows().size();
+    for (const VariableRow &row : qAsConst(*model->rows)) {
+        if (!row.at(Column::Modified).isEmpty())
+            ++count;
+    }
+    return count;
 }
 
 void Eve::reset()
 {
-    if (QMessageBox::warning(this, tr("Attention!"), tr("Do you really want to reset?"),
-            QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
+    QMessageBox question(QMessageBox::Warning, tr("Attention!"), tr("Do you really want to reset?"),
+        QMessageBox::Yes | QMessageBox::No, this);
+    // Beside the question, so that its text stays what it always was.
+    const int changes = unsavedChangeCount();
+    question.setInformativeText(changes == 1
+            ? tr("This drops 1 unsaved change.")
+            : tr("This drops %n unsaved changes.", nullptr, changes));
+    if (question.exec() != QMessageBox::Yes)
         return;
     if (!model->reload())
         return;
+    history->clear();
     reportUnreadableFiles();
     setModifiedFlag(false);
     statusBar()->showMessage(tr("All changes were reseted!"), 5000);
@@ -90,6 +115,13 @@ void Eve::showRestoreDialog()
     resort();
 }
 
+void Eve::reviewChanges()
+{
+    // The same plan the save would make, with nothing written.
+    ReviewChangesDialog dialog(model->plannedSave(), model->plannedSettings(), model->home, this);
+    dialog.exec();
+}
+
 void Eve::showPreferencesDialog()
 {
     preferencesDialog dialog(this, model);
@@ -116,6 +148,7 @@ void Eve::showPreferencesDialog()
 
     if (!model->reload())
         return;
+    history->clear();
     reportUnreadableFiles();
     setModifiedFlag(false);
     statusBar()->showMessage(tr("New settings have been applied!"), 2000);
@@ -135,7 +168,6 @@ void Eve::closeEvent(QCloseEvent *event)
             // stay open, so that they can be saved once the cause is fixed, or dropped
             // by closing with No.
             if (!writeChanges()) {
-                warnSaveFailed(this);
                 event->ignore();
                 return;
             }

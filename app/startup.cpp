@@ -40,7 +40,8 @@ int runEditor(int &argc, char **argv, const std::function<void(Eve &window)> &wi
     vutraInit(VUTRA_VERSION,
         QT_TRANSLATE_NOOP("VutraHelpMenu",
             "Korimel provides easy and convenient way to manage environment variables."));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("utilities-terminal"), QIcon()));
+    // Looked up when the window system asks for it (see Eve's actions).
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("utilities-terminal")));
 
     Eve window(nullptr);
     if (withWindow)

@@ -10,7 +10,8 @@ EveModel::EveModel(QObject *parent)
     : QAbstractTableModel(parent),
       rows(std::make_unique<VariableRows>()),
       headers(std::make_unique<QStringList>()),
-      deletedRows(std::make_unique<VariableRows>())
+      deletedRows(std::make_unique<VariableRows>()),
+      settingsStore(std::make_unique<QSettings>())
 {
     *headers << tr("Variable") << tr("Value") << tr("Origin") << tr("Description");
 
@@ -61,11 +62,52 @@ bool EveModel::reload()
     loadEnvironment(fresh);
 
     beginResetModel();
+    forgetOrder();
     deletedRows->clear();
+    removed.clear();
     rows->swap(fresh);
     markOrigins();
     endResetModel();
     return true;
+}
+
+bool EveModel::Snapshot::operator==(const Snapshot &other) const
+{
+    const auto sameEdits
+        = [](const QHash<QString, EditedValue> &a, const QHash<QString, EditedValue> &b) {
+              if (a.size() != b.size())
+                  return false;
+              for (auto it = a.cbegin(); it != a.cend(); ++it) {
+                  const auto other = b.constFind(it.key());
+                  if (other == b.cend() || other->sessionValue != it->sessionValue
+                      || other->fromText != it->fromText)
+                      return false;
+              }
+              return true;
+          };
+    return rows == other.rows && deletedRows == other.deletedRows
+        && removedRows == other.removedRows && keptValues == other.keptValues
+        && sameEdits(editedValues, other.editedValues);
+}
+
+EveModel::Snapshot EveModel::snapshot() const
+{
+    // The rows are shared, not copied, until one of them changes.
+    return {*rows, *deletedRows, removed, editedValues, keptValues};
+}
+
+void EveModel::restore(const Snapshot &snapshot)
+{
+    beginResetModel();
+    *rows = snapshot.rows;
+    *deletedRows = snapshot.deletedRows;
+    removed = snapshot.removedRows;
+    editedValues = snapshot.editedValues;
+    keptValues = snapshot.keptValues;
+    // The rows are in the order of their time, not necessarily of the last sort.
+    forgetOrder();
+    unplacedRow = -1;
+    endResetModel();
 }
 
 int EveModel::rowCount(const QModelIndex &parent) const
@@ -134,6 +176,13 @@ QVariant EveModel::data(const QModelIndex &index, int role) const
     }
 }
 
+namespace {
+
+// The characters of a value, name or origin that a tool tip shows at most.
+constexpr int longestTipText = 2000;
+
+} // namespace
+
 QString EveModel::toolTip(const VariableRow &row) const
 {
     QVector<QPair<QString, QString>> lines;
@@ -156,6 +205,10 @@ QString EveModel::toolTip(const VariableRow &row) const
         QString text = lines.at(i).second;
         if (text.isEmpty())
             continue;
+        // A tip is laid out whole each time it shows: a value of a hundred thousand
+        // characters would take a good part of a second, and nobody reads that far.
+        if (text.size() > longestTipText)
+            text = text.left(longestTipText) + QChar(0x2026);
         // Long values are cut, but colon lists are kept whole with room to wrap.
         if (i > 0 && i + 1 < lines.size() && text.size() > 50) {
             if (text.contains(QLatin1Char(':')))

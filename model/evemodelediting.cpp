@@ -2,6 +2,8 @@
 
 #include "profiles/variablename.h"
 
+#include <algorithm>
+
 // Row insertion, removal and edits. The Modified marker and deletedRows are all the
 // save goes by, so every change the user makes has to leave its trace in them.
 
@@ -45,6 +47,7 @@ bool EveModel::setData(const QModelIndex &index, const QVariant &value, int role
         && !(confirmCriticalChange && confirmCriticalChange(index)))
         return false;
 
+    const QString keyBefore = sortKey(index.row());
     VariableRow &row = (*rows)[index.row()];
     if (column == Column::Value)
         noteValueEdit(row, text);
@@ -54,6 +57,7 @@ bool EveModel::setData(const QModelIndex &index, const QVariant &value, int role
         noteValueKept(row);
     markModified(row, row.at(column));
     row[column] = text;
+    noteKeyChange(index.row(), keyBefore);
     emit dataChanged(index, index);
     return true;
 }
@@ -75,6 +79,7 @@ bool EveModel::insertVariable(int, int, const QStringList &fields, const QModelI
     beginInsertRows(QModelIndex(), at, at);
     rows->append(row);
     endInsertRows();
+    noteUnplaced(at);
     return true;
 }
 
@@ -84,6 +89,7 @@ bool EveModel::updateVariable(const QModelIndex &index, const QString &name, con
     if (!isCellOf(this, index))
         return false;
 
+    const QString keyBefore = sortKey(index.row());
     VariableRow &row = (*rows)[index.row()];
     // The editor shows the definition as text; given back unchanged, the value stays
     // what the session has.
@@ -99,6 +105,7 @@ bool EveModel::updateVariable(const QModelIndex &index, const QString &name, con
     row[Column::Description] = description;
     row[Column::Scope] = scope;
     row[Column::Vip] = vip;
+    noteKeyChange(index.row(), keyBefore);
 
     emit dataChanged(
         index.sibling(index.row(), Column::Variable), index.sibling(index.row(), Column::Modified));
@@ -109,22 +116,60 @@ bool EveModel::removeRows(int row, int count, const QModelIndex &parent)
 {
     if (parent.isValid() || row < 0 || count < 1 || count > rows->size() - row)
         return false;
+    keepDeleted(row, count);
+    removeRun(row, count);
+    finishRemoval();
+    return true;
+}
 
-    beginRemoveRows(QModelIndex(), row, row + count - 1);
+bool EveModel::removeVariables(QVector<int> positions)
+{
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    if (positions.isEmpty() || positions.first() < 0 || positions.last() >= rows->size())
+        return false;
+    for (const int row : qAsConst(positions))
+        keepDeleted(row, 1);
+    // Runs of adjacent rows go at once, the last first, so that the positions before
+    // them still hold.
+    int end = positions.size();
+    while (end > 0) {
+        int start = end - 1;
+        while (start > 0 && positions.at(start - 1) == positions.at(start) - 1)
+            --start;
+        removeRun(positions.at(start), end - start);
+        end = start;
+    }
+    finishRemoval();
+    return true;
+}
+
+void EveModel::keepDeleted(int row, int count)
+{
     for (int i = row; i < row + count; ++i) {
         // A variable from a start-up file has to be blanked out of it by the next save.
         if (rows->at(i).at(Column::Origin) != systemMarker())
             deletedRows->append(rows->at(i));
+        removed.append(rows->at(i));
     }
-    rows->erase(rows->begin() + row, rows->begin() + row + count);
-    endRemoveRows();
+}
 
+void EveModel::removeRun(int row, int count)
+{
+    beginRemoveRows(QModelIndex(), row, row + count - 1);
+    rows->erase(rows->begin() + row, rows->begin() + row + count);
+    noteRowsRemoved(row, count);
+    endRemoveRows();
+}
+
+void EveModel::finishRemoval()
+{
+    emit removedRowsChanged();
     // Announced as a pair, so that views and selections keep their persistent indexes.
     emit layoutAboutToBeChanged();
     emit layoutChanged();
     if (rows->size() <= 1)
         emit disableDel();
-    return true;
 }
 
 bool EveModel::insertRows(int, int, const QModelIndex &)
@@ -135,5 +180,6 @@ bool EveModel::insertRows(int, int, const QModelIndex &)
     beginInsertRows(QModelIndex(), at, at);
     rows->append(placeholder);
     endInsertRows();
+    noteUnplaced(at);
     return true;
 }

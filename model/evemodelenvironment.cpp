@@ -50,7 +50,8 @@ void EveModel::loadEnvironment(VariableRows &target)
 
     const QString system = systemMarker();
 
-    // One settings object for the whole snapshot; nothing writes to it meanwhile.
+    // One settings object for the whole snapshot; nothing writes to it meanwhile. It
+    // reads the store again only when the file changed since the model's own read.
     QSettings settings;
 
     QString name;

@@ -11,6 +11,7 @@
 void EveModel::loadFromFiles()
 {
     beginResetModel();
+    forgetOrder();
     markOrigins();
     endResetModel();
 }
@@ -28,6 +29,8 @@ void EveModel::markOrigins()
     writtenFiles.clear();
     editedValues.clear();
     keptValues.clear();
+    renamedAway.clear();
+    renamedTo.clear();
     const QStringList files = systemFiles + userFiles;
     for (const QString &name : files) {
         QFile file(name);

@@ -1,6 +1,7 @@
 #include "model/evemodel.h"
 
 #include "model/settingskeys.h"
+#include "profiles/catalogue.h"
 #include "profiles/variablename.h"
 
 #include <QSettings>
@@ -35,9 +36,27 @@ void store(QSettings &settings, const QString &key, const QString &value)
     settings.setValue(key, value);
 }
 
+// The same for what a save writes. An empty value is stored only where it hides one:
+// the catalogue's, or one that the store or a fallback store (`all`) holds; every
+// variable without a description would otherwise leave two empty entries behind.
+bool hidesNothing(const QSettings &own, const QSettings &all, const QString &key,
+    const QString &value, bool inCatalogue)
+{
+    return value.isEmpty() && !inCatalogue && !own.contains(key)
+        && all.value(key).toString().isEmpty();
+}
+
+void storeSaved(QSettings &own, const QSettings &all, const QString &key, const QString &value,
+    bool inCatalogue)
+{
+    if (hidesNothing(own, all, key, value, inCatalogue))
+        return;
+    store(own, key, value);
+}
+
 } // namespace
 
-SavePlanner EveModel::planner() const
+SavePlanner EveModel::planner(QStringList *renames) const
 {
     // Quoting happens in the planner; the table keeps the values as the user typed them.
     QVector<PendingChange> changes;
@@ -52,12 +71,62 @@ SavePlanner EveModel::planner() const
         changes.append(change);
     }
     QVector<PendingRemoval> removals;
+    QSet<QString> deleted;
     for (const VariableRow &row : qAsConst(*deletedRows)) {
         const QString origin = row.at(Column::Origin);
-        if (origin != systemMarker())
+        if (origin != systemMarker()) {
             removals.append({row.at(Column::Variable), origin});
+            deleted.insert(row.at(Column::Variable) + QLatin1Char('\n') + origin);
+        }
+    }
+    if (!renamedAway.isEmpty()) {
+        // A name that no row carries any more went with a rename: its definition goes too.
+        QSet<QString> carried;
+        carried.reserve(rows->size());
+        for (const VariableRow &row : qAsConst(*rows))
+            carried.insert(row.at(Column::Variable));
+        for (auto away = renamedAway.constBegin(); away != renamedAway.constEnd(); ++away) {
+            if (away.value() == systemMarker() || carried.contains(away.key())
+                || deleted.contains(away.key() + QLatin1Char('\n') + away.value()))
+                continue;
+            removals.append({away.key(), away.value()});
+            if (renames)
+                renames->append(away.key());
+        }
     }
     return SavePlanner(changes, removals, isRoot, globalFile, localFile);
+}
+
+QList<QPair<QString, QString>> EveModel::plannedSettings() const
+{
+    QSettings own;
+    own.setFallbacksEnabled(false);
+    const QSettings all;
+    QList<QPair<QString, QString>> entries;
+    for (const VariableRow &row : qAsConst(*rows)) {
+        const QString &name = row.at(Column::Variable);
+        // The save stores nothing for a name it refuses.
+        if (row.at(Column::Modified).isEmpty() || !isValidVariableName(name))
+            continue;
+        const Catalogue::Entry *entry = Catalogue::find(name);
+        const struct
+        {
+            QString key;
+            QString value;
+            bool inCatalogue;
+        } candidates[] = {
+            {SettingsKeys::description(name), row.at(Column::Description), entry != nullptr},
+            {SettingsKeys::vip(name), row.at(Column::Vip), entry && entry->critical},
+        };
+        for (const auto &c : candidates) {
+            const QVariant stored = own.value(c.key);
+            const bool same
+                = stored.userType() == QMetaType::QString && stored.toString() == c.value;
+            if (!same && !hidesNothing(own, all, c.key, c.value, c.inCatalogue))
+                entries.append({c.key, c.value});
+        }
+    }
+    return entries;
 }
 
 SaveReport EveModel::plannedSave() const
@@ -74,35 +143,90 @@ bool EveModel::saveChanges()
             pendingRows << i;
     }
 
-    SavePlanner save = planner();
+    QStringList renames;
+    SavePlanner save = planner(&renames);
     BackupStore backups;
     save.keepBackupsIn(&backups, settingsToWrite(pendingRows));
-    saveReport = save.save([this, &pendingRows](const QVector<int> &changes) {
-        QSettings settings;
-        // What counts is this program's own store: a value that only a fallback store
-        // holds must still be written into it.
-        settings.setFallbacksEnabled(false);
+    QString settingsFile;
+    bool settingsStored = true;
+    saveReport = save.save([&](const QVector<int> &changes) {
+        const QSettings all;
+        // The store itself, opened by its file: what counts is this program's own store
+        // (a value that only a fallback store holds must still be written into it), and
+        // only so does status() tell how the file fared. A store opened without
+        // arguments reports an access error from the start when no organisation name is
+        // set, as here.
+        QSettings settings(all.fileName(), QSettings::NativeFormat);
         for (const int change : changes) {
             const VariableRow &row = rows->at(pendingRows.at(change));
             const QString &name = row.at(Column::Variable);
-            store(settings, SettingsKeys::description(name), row.at(Column::Description));
-            store(settings, SettingsKeys::vip(name), row.at(Column::Vip));
+            const Catalogue::Entry *entry = Catalogue::find(name);
+            storeSaved(
+                settings, all, SettingsKeys::description(name), row.at(Column::Description), entry);
+            storeSaved(settings, all, SettingsKeys::vip(name), row.at(Column::Vip),
+                entry && entry->critical);
         }
+        // Written once, here, and not again when the objects go. A store that cannot be
+        // written loses the descriptions without a word from Qt.
+        settings.sync();
+        settingsFile = settings.fileName();
+        settingsStored = settings.status() == QSettings::NoError;
     });
+    if (!settingsStored) {
+        saveReport.success = false;
+        saveReport.warnings << tr("Couldn't store the descriptions and critical flags in %1; "
+                                  "the changed variables stay marked for the next save.")
+                                   .arg(settingsFile);
+        saveReport.problems.append({settingsFile, tr("The settings file cannot be written.")});
+    }
 
     // The files may hold other definitions now.
     writtenFiles.clear();
+    settleSave(save, renames);
     if (save.stopped())
         return false;
-    for (int change = 0; change < pendingRows.size(); ++change) {
+    // Without the settings a row is not saved whole: it stays marked, and the next save
+    // stores its description (its definition is in its file already).
+    for (int change = 0; settingsStored && change < pendingRows.size(); ++change) {
         if (!save.refused().contains(change)) {
             VariableRow &row = (*rows)[pendingRows.at(change)];
             row[Column::Modified] = QString();
             keptValues.remove(row.at(Column::Variable));
         }
     }
-    deletedRows->clear();
+    // The Modified markers changed without an edit.
+    if (sortedColumn == Column::Modified)
+        forgetOrder();
+    if (!removed.isEmpty()) {
+        removed.clear();
+        emit removedRowsChanged();
+    }
     return saveReport.success;
+}
+
+void EveModel::settleSave(const SavePlanner &save, const QStringList &renames)
+{
+    if (save.stopped())
+        return; // nothing was removed; everything stays pending
+    const QSet<int> &left = save.failedRemovals();
+    VariableRows keptRows;
+    int index = 0;
+    for (const VariableRow &row : qAsConst(*deletedRows)) {
+        if (row.at(Column::Origin) == systemMarker())
+            continue;
+        if (left.contains(index++))
+            keptRows.append(row);
+    }
+    deletedRows->swap(keptRows);
+    // What the files hold now is where later renames start from; a removal not done
+    // waits for the next save.
+    QHash<QString, QString> stillAway;
+    for (const QString &name : renames) {
+        if (left.contains(index++))
+            stillAway.insert(name, renamedAway.value(name));
+    }
+    renamedAway.swap(stillAway);
+    renamedTo.clear();
 }
 
 QHash<QString, BackupStore::Setting> EveModel::settingsToWrite(
@@ -147,6 +271,8 @@ bool EveModel::restoreVersion(const BackupStore::Version &version, QString *erro
     BackupStore backups;
     if (!backups.restore(version, undo, error))
         return false;
+    // The file holds other definitions now.
+    writtenFiles.clear();
     for (const BackupStore::Setting &kept : version.settings) {
         const QString description = SettingsKeys::description(kept.variable);
         const QString vip = SettingsKeys::vip(kept.variable);

@@ -1,9 +1,9 @@
 #include "model/evemodel.h"
 
 #include "profiles/definitiontext.h"
+#include "profiles/startupfile.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 // The definitions as the start-up files write them. An edit of a value starts from the
 // definition's text ($HOME/bin:$PATH), not from its expansion in this session, so that
@@ -16,12 +16,12 @@ ShellFile::FileEditor::Written EveModel::writtenDefinition(const VariableRow &ro
         return {};
     auto known = writtenFiles.constFind(origin);
     if (known == writtenFiles.constEnd()) {
-        // Read when first needed (an edit, a tool tip), not at every start.
+        // Read when first needed (an edit, a tool tip), not at every start, and opened
+        // as loading opens it.
         QByteArray content;
         QFile file(origin);
-        // As when loading: only regular files, for a FIFO would block.
-        if (QFileInfo(origin).isFile() && file.open(QIODevice::ReadOnly))
-            content = file.readAll();
+        if (ShellFile::openStartupFile(file) == ShellFile::StartupFileOpen::Opened)
+            content = file.read(ShellFile::maxFileSize);
         known = writtenFiles.insert(origin, std::make_shared<const ShellFile::FileEditor>(content));
     }
     const ShellFile::FileEditor::Written written
@@ -79,6 +79,9 @@ void EveModel::noteValueKept(const VariableRow &row)
 void EveModel::noteRename(const VariableRow &row, const QString &name)
 {
     const QString &old = row.at(Column::Variable);
+    if (!renamedTo.contains(old))
+        renamedAway.insert(old, row.at(Column::Origin));
+    renamedTo.insert(name);
     keptValues.remove(old);
     const auto edited = editedValues.constFind(old);
     // The file defines the old name, not the new one: nothing there to start from.

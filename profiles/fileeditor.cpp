@@ -62,24 +62,24 @@ bool FileEditor::rewrite(const QString &name, const QString &quotedValue)
         command.touched = true;
         found = true;
     });
-    for (TopLine &line : topLines) {
-        if (!line.removed && line.name == key) {
-            line.value = value;
-            found = true;
-        }
+    const auto top = lastTopLine.constFind(key);
+    if (top != lastTopLine.constEnd() && !topLines.at(top.value()).removed) {
+        topLines[top.value()].value = value;
+        found = true;
     }
-    if (!found)
+    if (!found) {
+        lastTopLine.insert(key, topLines.size());
         topLines.append({key, value, false});
+    }
     return found;
 }
 
 void FileEditor::remove(const QString &name)
 {
     const QByteArray key = name.toUtf8();
-    for (TopLine &line : topLines) {
-        if (line.name == key)
-            line.removed = true;
-    }
+    const auto top = lastTopLine.constFind(key);
+    if (top != lastTopLine.constEnd())
+        topLines[top.value()].removed = true;
     forEachAssignment(key, [&](Command &command, int at) {
         if (command.exports && !command.removed && !pieces[size_t(at)].removed)
             removeArgument(command, at);

@@ -111,6 +111,9 @@ private:
     QHash<QLatin1String, QPair<int, int>> assignmentsByName; // first and last
     QVector<QByteArray> values;
     QVector<TopLine> topLines; // in the order they were added; the last one is first
+    // The last top line of each name: only that one can still be in place, since a
+    // name gets a new top line only when it has none left.
+    QHash<QByteArray, int> lastTopLine;
 };
 
 } // namespace ShellFile

@@ -2,18 +2,17 @@
 
 #include <QByteArray>
 #include <QString>
-
-#include <memory>
-
-class QTemporaryDir;
+#include <QStringList>
 
 // Runs a shell over a text only in the modes that read it without running any of it:
 // "bash -n", "dash -n", "tcsh -n" and "bash --pretty-print". The text may come from an
 // attacker-shaped file, so the shell gets nothing it could act on even if it did run
 // something: an empty environment with a PATH that leads nowhere, bash's restricted
-// mode, no start-up files, /dev/null as input, an empty private working directory,
-// no right to write a file or dump core, a process group of its own that is killed
-// at the deadline. The text goes through a private file, never through a command line.
+// mode, no start-up files, /dev/null as input, "/" as working directory, no right to
+// write a file or dump core, a process group of its own that is killed at the
+// deadline. The text goes through a sealed anonymous file in memory that the shell
+// reads as /dev/fd/3: never through a command line, never onto a disk, and the
+// caller makes no write() of its own for it.
 class SandboxedShell
 {
 public:
@@ -30,11 +29,6 @@ public:
         bool clean() const { return finished && exitCode == 0 && errors.isEmpty(); }
     };
 
-    SandboxedShell();
-    ~SandboxedShell();
-    SandboxedShell(const SandboxedShell &) = delete;
-    SandboxedShell &operator=(const SandboxedShell &) = delete;
-
     // The shell's fixed path, or empty when it is not installed. The user's PATH is
     // never searched: it is set by the very files being checked.
     static QString program(Shell shell);
@@ -44,16 +38,15 @@ public:
     void setDeadline(int milliseconds) { deadline = milliseconds; }
 
     // The shell's parse check of the text.
-    Result check(Shell shell, const QByteArray &text);
+    Result check(Shell shell, const QByteArray &text) const;
     // bash's own printing of the commands of the text, one top-level command after
     // the other, without comments; for a text with a syntax error, of the commands
     // before the one that holds it (those a shell reading the file runs), and
     // exit status 1.
-    Result print(const QByteArray &text);
+    Result print(const QByteArray &text) const;
 
 private:
-    Result run(Shell shell, const QStringList &options, const QByteArray &text);
+    Result run(Shell shell, const QStringList &options, const QByteArray &text) const;
 
-    std::unique_ptr<QTemporaryDir> directory;
     int deadline = 5000;
 };

@@ -4,6 +4,7 @@
 #include "profiles/fileeditor.h"
 #include "profiles/quoting.h"
 #include "profiles/safefile.h"
+#include "profiles/shelljudge.h"
 #include "profiles/variablename.h"
 
 #include <QCoreApplication>
@@ -23,9 +24,13 @@ struct FileWork
     std::unique_ptr<ShellFile::FileEditor> editor;
     QSet<QString> written; // names this save defines in the file
     QStringList writtenInOrder;
-    QStringList removed;
+    QSet<QString> removed;
+    QStringList removedInOrder;
+    QVector<int> changes; // indices of the changes written into it
+    QVector<int> removals; // and of the removals done in it
     QByteArray after;
     bool changed = false;
+    bool shared = false; // a fallback in /tmp, which no shell reads
 };
 
 FileChange changeOf(const FileWork &work)
@@ -36,8 +41,9 @@ FileChange changeOf(const FileWork &work)
     file.before = work.file->content();
     file.after = work.after;
     file.written = work.writtenInOrder;
-    file.removed = work.removed;
+    file.removed = work.removedInOrder;
     file.existed = work.file->existed();
+    file.otherLinks = work.file->hadOtherLinks();
     return file;
 }
 
@@ -70,36 +76,47 @@ class SavePlanner::Plan
 public:
     enum class Mode { Write, Inspect };
 
-    Plan(const QSet<QString> &unusable, Mode mode) : unusable(unusable), mode(mode) { }
+    // `unusable` holds the paths that failed to be written before, with the reason.
+    Plan(const QHash<QString, QString> &unusable, Mode mode) : unusable(unusable), mode(mode) { }
 
     void make(const QVector<PendingChange> &changes, const QVector<PendingRemoval> &removals,
         bool isRoot, const QString &globalFile, const QString &localFile);
-    // Renders every edited file.
+    // Renders every edited file and has it judged.
     void finish();
-    // Each returns the path of the file that failed, or an empty string.
-    QString stage();
+    // Each returns the file that failed, or null.
+    FileWork *stage();
     // Keeps the content of every file that changes; the reason when one fails.
     QString keepBackups(
         BackupStore &store, const QHash<QString, BackupStore::Setting> &settings) const;
-    QString commit();
+    FileWork *commit();
 
     QStringList changeWarnings;
+    QStringList judgeWarnings; // files the shells refused
     QStringList removalWarnings;
     QVector<int> settingsChanges; // changes whose description and flag may be stored
     QSet<int> refused; // changes that must not be written; they keep their mark
+    QSet<int> failedRemovals; // removals that are not done; they stay pending
     bool stopped = false; // a change could be written nowhere, or a backup failed
     bool backupFailed = false; // nothing was written
     std::vector<std::unique_ptr<FileWork>> files; // in the order they were first used
+    QVector<FileProblem> problems; // the files that the warnings name
 
 private:
     // The work on a file, or null when the file cannot be read or replaced.
     FileWork *open(const QString &fileName);
+    void judge(FileWork &work);
     FileWork *openPath(const QString &fileName, SafeFile::Naming naming, const QString &path);
+    // Tells why `fileName`, named by a warning, could not be used.
+    void noteProblem(const QString &fileName);
 
-    QSet<QString> unusable;
+    QHash<QString, QString> unusable;
     Mode mode;
     QHash<QString, FileWork *> byName; // names already looked up: spares resolving them
     QHash<QString, FileWork *> byPath;
+    // Why the files that could not be used failed, by path and by the names met.
+    QHash<QString, QString> reasonsByPath;
+    QHash<QString, QString> reasons;
+    QSet<QString> noted; // the files of `problems`
 };
 
 FileWork *SavePlanner::Plan::open(const QString &fileName)
@@ -113,12 +130,25 @@ FileWork *SavePlanner::Plan::open(const QString &fileName)
     // One file reached under two names must be edited once, or one edit would be lost.
     const QString path = SafeFile::resolvedPath(fileName, naming);
     FileWork *result = nullptr;
-    if (!unusable.contains(path)) {
+    const auto failed = unusable.constFind(path);
+    if (failed != unusable.constEnd()) {
+        reasonsByPath.insert(path, failed.value());
+    } else {
         const auto known = byPath.constFind(path);
         result = known != byPath.constEnd() ? known.value() : openPath(fileName, naming, path);
     }
+    if (!result)
+        reasons.insert(fileName, reasonsByPath.value(path));
     byName.insert(fileName, result);
     return result;
+}
+
+void SavePlanner::Plan::noteProblem(const QString &fileName)
+{
+    if (!noted.contains(fileName)) {
+        noted.insert(fileName);
+        problems.append({fileName, reasons.value(fileName)});
+    }
 }
 
 FileWork *SavePlanner::Plan::openPath(
@@ -132,8 +162,11 @@ FileWork *SavePlanner::Plan::openPath(
         work->path = path;
         work->editor = std::make_unique<ShellFile::FileEditor>(file->content());
         work->file = std::move(file);
+        work->shared = naming == SafeFile::Naming::Shared;
         result = work.get();
         files.push_back(std::move(work));
+    } else {
+        reasonsByPath.insert(path, file->errorString());
     }
     byPath.insert(path, result);
     return result;
@@ -178,7 +211,10 @@ void SavePlanner::Plan::make(const QVector<PendingChange> &changes,
             changeWarnings << QCoreApplication::translate(
                 "EveModel", "Couldn't open file %1 for saving variable %2")
                                   .arg(fallback, name);
+            noteProblem(fallback);
             stopped = true;
+            for (int removal = 0; removal < removals.size(); ++removal)
+                failedRemovals.insert(removal);
             return;
         }
         if (change.asWritten && file == open(change.origin)) {
@@ -192,15 +228,16 @@ void SavePlanner::Plan::make(const QVector<PendingChange> &changes,
             }
         }
         file->editor->rewrite(name, value);
+        file->changes << i;
         if (!file->written.contains(name)) {
             file->written.insert(name);
             file->writtenInOrder << name;
         }
     }
 
-    for (const PendingRemoval &removal : removals) {
-        const QString &origin = removal.origin;
-        const QString &name = removal.name;
+    for (int i = 0; i < removals.size(); ++i) {
+        const QString &origin = removals.at(i).origin;
+        const QString &name = removals.at(i).name;
         if (origin.isEmpty())
             continue;
         // No line the shell reads can define such a name.
@@ -211,14 +248,19 @@ void SavePlanner::Plan::make(const QVector<PendingChange> &changes,
             removalWarnings << QCoreApplication::translate(
                 "EveModel", "Couldn't open file %1 for deleting variable %2")
                                    .arg(origin, name);
+            noteProblem(origin);
+            failedRemovals.insert(i);
             continue;
         }
         // Removed and added again before this save: the new definition stays.
         if (file->written.contains(name))
             continue;
         file->editor->remove(name);
-        if (!file->removed.contains(name))
-            file->removed << name;
+        file->removals << i;
+        if (!file->removed.contains(name)) {
+            file->removed.insert(name);
+            file->removedInOrder << name;
+        }
     }
 }
 
@@ -228,17 +270,41 @@ void SavePlanner::Plan::finish()
         work->after = work->editor->content();
         work->changed
             = work->file->existed() ? work->after != work->file->content() : !work->after.isEmpty();
+        if (work->changed)
+            judge(*work);
     }
 }
 
-QString SavePlanner::Plan::stage()
+// The shells have the last word on a file they read: an edit they would read
+// differently from what it means to do is not written, and tells why.
+void SavePlanner::Plan::judge(FileWork &work)
+{
+    QSet<QString> names = work.written;
+    names.unite(work.removed);
+    const ShellJudge::Verdict verdict
+        = ShellJudge(ShellJudge::familyOf(work.fileName))
+              .judge(work.fileName, work.file->content(), work.after, names);
+    if (verdict.accepted())
+        return;
+    judgeWarnings << verdict.reason;
+    work.after = work.file->content();
+    work.changed = false;
+    for (const int change : qAsConst(work.changes)) {
+        refused.insert(change);
+        settingsChanges.removeAll(change);
+    }
+    for (const int removal : qAsConst(work.removals))
+        failedRemovals.insert(removal);
+}
+
+FileWork *SavePlanner::Plan::stage()
 {
     finish();
     for (const auto &work : files) {
         if (work->changed && !work->file->stage(work->after))
-            return work->path;
+            return work.get();
     }
-    return QString();
+    return nullptr;
 }
 
 QString SavePlanner::Plan::keepBackups(
@@ -266,15 +332,15 @@ QString SavePlanner::Plan::keepBackups(
     return QString();
 }
 
-QString SavePlanner::Plan::commit()
+FileWork *SavePlanner::Plan::commit()
 {
     for (const auto &work : files) {
         if (!work->changed)
             work->file->cancel();
         else if (!work->file->commit())
-            return work->path;
+            return work.get();
     }
-    return QString();
+    return nullptr;
 }
 
 SavePlanner::SavePlanner(const QVector<PendingChange> &changes,
@@ -297,13 +363,13 @@ void SavePlanner::keepBackupsIn(
 
 SaveReport SavePlanner::save(const std::function<void(const QVector<int> &)> &beforeCommit)
 {
-    QSet<QString> unusable;
+    QHash<QString, QString> unusable;
     bool settingsWritten = false;
     for (;;) {
         Plan plan(unusable, Plan::Mode::Write);
         plan.make(changes, removals, isRoot, globalFile, localFile);
-        QString failed = plan.stage();
-        if (failed.isEmpty() && backups) {
+        FileWork *failed = plan.stage();
+        if (!failed && backups) {
             const QString warning = plan.keepBackups(*backups, backupSettings);
             if (!warning.isEmpty()) {
                 // The staged files are dropped with the plan: each stays as it was.
@@ -313,7 +379,7 @@ SaveReport SavePlanner::save(const std::function<void(const QVector<int> &)> &be
                 return reportOf(plan);
             }
         }
-        if (failed.isEmpty()) {
+        if (!failed) {
             if (!settingsWritten) {
                 if (beforeCommit)
                     beforeCommit(plan.settingsChanges);
@@ -321,15 +387,15 @@ SaveReport SavePlanner::save(const std::function<void(const QVector<int> &)> &be
             }
             failed = plan.commit();
         }
-        if (failed.isEmpty())
+        if (!failed)
             return reportOf(plan);
-        unusable.insert(failed);
+        unusable.insert(failed->path, failed->file->errorString());
     }
 }
 
 SaveReport SavePlanner::dryRun()
 {
-    Plan plan(QSet<QString>(), Plan::Mode::Inspect);
+    Plan plan(QHash<QString, QString>(), Plan::Mode::Inspect);
     plan.make(changes, removals, isRoot, globalFile, localFile);
     plan.finish();
     return reportOf(plan);
@@ -339,10 +405,12 @@ SaveReport SavePlanner::reportOf(const Plan &plan)
 {
     hasStopped = plan.stopped;
     refusedChanges = plan.refused;
+    removalsLeft = plan.failedRemovals;
 
     SaveReport report;
-    report.success = !plan.stopped && plan.refused.isEmpty();
-    report.warnings = plan.changeWarnings;
+    report.success = !plan.stopped && plan.refused.isEmpty() && plan.failedRemovals.isEmpty();
+    report.warnings = plan.changeWarnings + plan.judgeWarnings;
+    report.problems = plan.problems;
     // A stopped save leaves the removals pending: what went wrong with them is told
     // by the save that does them.
     if (!plan.stopped)
@@ -351,5 +419,21 @@ SaveReport SavePlanner::reportOf(const Plan &plan)
         return report;
     for (const auto &work : plan.files)
         report.files.append(changeOf(*work));
+    // What was done, but not as the user would think: said beside the usual texts.
+    for (const FileChange &file : qAsConst(report.files)) {
+        if (file.changes() && file.otherLinks)
+            report.warnings << QCoreApplication::translate("EveModel",
+                "File %1 has other hard links. The save replaced it with a new file, so "
+                "under its other names the old content stays.")
+                                   .arg(file.fileName);
+    }
+    for (const auto &work : plan.files) {
+        if (work->shared && work->changed && !work->writtenInOrder.isEmpty())
+            report.warnings << QCoreApplication::translate("EveModel",
+                "Variables %1 were saved in %2, which no shell reads: they apply to no "
+                "session until their definitions are copied into a start-up file.")
+                                   .arg(work->writtenInOrder.join(QLatin1String(", ")),
+                                       work->fileName);
+    }
     return report;
 }

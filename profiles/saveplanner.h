@@ -44,26 +44,48 @@ struct FileChange
     QStringList written; // the names the save defines in it, in order
     QStringList removed; // the names the save takes out of it, in order
     bool existed = false;
+    bool otherLinks = false; // other hard links keep the old content
     // An unchanged file is left as it is, not written again.
     bool changes() const { return existed ? after != before : !after.isEmpty(); }
+};
+
+// A start-up file that a save could not read or replace.
+struct FileProblem
+{
+    QString fileName; // as the save named it
+    QString reason; // the system's words for it
 };
 
 // What a save did, or would do, for the user to read.
 struct SaveReport
 {
-    bool success = false; // every change was written and nothing stopped the save
+    // Every change and removal was done and nothing stopped the save.
+    bool success = false;
     QStringList warnings; // in the order they are to be shown
     QVector<FileChange> files; // in the order the save first used them
+    QVector<FileProblem> problems; // the files the warnings name, in their order
+
+    // Why `fileName`, named by a warning, could not be used; empty when unknown.
+    QString reasonFor(const QString &fileName) const
+    {
+        for (const FileProblem &problem : problems) {
+            if (problem.fileName == fileName)
+                return problem.reason;
+        }
+        return QString();
+    }
 };
 
 // Saves changes into start-up files.
 //
-// A save is first planned: every file it touches is read once, edited in memory and
-// staged into a temporary file beside it. Only when every staged file is safely on
-// disk are they renamed into place, so a failure (a full disk, say) leaves each file
-// as it was. A file that cannot be staged counts as one that cannot be opened, and
-// the plan is made again without it, which gives the same result as writing the
-// changes one by one.
+// A save is first planned: every file it touches is read once, edited in memory,
+// judged by the shells that read it (ShellJudge: it must still parse, and no command
+// but the definitions being saved may change; a file that fails is not written, and
+// its changes and removals stay pending) and staged into a temporary file beside it.
+// Only when every staged file is safely on disk are they renamed into place, so a
+// failure (a full disk, say) leaves each file as it was. A file that cannot be staged
+// counts as one that cannot be opened, and the plan is made again without it, which
+// gives the same result as writing the changes one by one.
 class SavePlanner
 {
 public:
@@ -92,6 +114,9 @@ public:
     bool stopped() const { return hasStopped; }
     // The changes that are not written; their marks must stay.
     const QSet<int> &refused() const { return refusedChanges; }
+    // The removals that are not done; they must stay pending. When the save stopped,
+    // none is done.
+    const QSet<int> &failedRemovals() const { return removalsLeft; }
 
 private:
     class Plan;
@@ -106,4 +131,5 @@ private:
     QHash<QString, BackupStore::Setting> backupSettings;
     bool hasStopped = false;
     QSet<int> refusedChanges;
+    QSet<int> removalsLeft;
 };

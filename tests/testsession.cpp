@@ -3,13 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdlib>
 #include <memory>
 
 #include <linux/capability.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -134,6 +137,44 @@ QByteArray readFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return file.readAll();
+}
+
+QString strace(QString *skipReason)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty()) {
+        *skipReason
+            = QStringLiteral("strace is not installed (scripts/install-deps.sh installs it)");
+        return QString();
+    }
+    QProcess probe;
+    probe.start(strace,
+        {QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+            QStringLiteral("true")});
+    if (!probe.waitForFinished(20000) || probe.exitStatus() != QProcess::NormalExit
+        || probe.exitCode() != 0) {
+        *skipReason = QStringLiteral("strace cannot trace here: ")
+            + QString::fromLocal8Bit(probe.readAllStandardError()).trimmed();
+        return QString();
+    }
+    return strace;
+}
+
+bool whileReadOnly(const QString &directory, const std::function<void()> &action)
+{
+    const QByteArray native = QFile::encodeName(directory);
+    if (::chmod(native.constData(), 0500) != 0)
+        qFatal("cannot make %s read-only", native.constData());
+    bool bound = false;
+    {
+        PermissionBitsBind bind;
+        bound = bind.active();
+        if (bound)
+            action();
+    }
+    if (::chmod(native.constData(), 0700) != 0)
+        qFatal("cannot make %s writable again", native.constData());
+    return bound;
 }
 
 struct PermissionBitsBind::Saved

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include <cstddef>
 #include <initializer_list>
 
@@ -69,6 +71,15 @@ inline QStringList expand(const QStringList &paths)
         result << expand(path);
     return result;
 }
+
+// The strace program, once it has shown that it can trace here; else an empty string,
+// with the reason to skip in *skipReason.
+QString strace(QString *skipReason);
+
+// Runs `action` while `directory` is read-only (mode 0500), with root bound by
+// permission bits too (see PermissionBitsBind), then makes it 0700 again. False, with
+// nothing run, when root could not be bound (the test should skip).
+bool whileReadOnly(const QString &directory, const std::function<void()> &action);
 
 // For as long as it lives, the calling thread of a root process is bound by
 // permission bits like anyone else's (its capabilities that override them are out of

@@ -14,6 +14,8 @@
 
 #include <functional>
 
+class QMenu;
+
 // Answers modal dialogs and message boxes as they open, in order; the most recently
 // created answerer that is still alive answers. Modal widgets that were open before it
 // was created are the test's own, and it leaves them alone. Every other modal widget has
@@ -68,6 +70,10 @@ namespace TestSupport {
 // Starts the process's watch over modal widgets; VUTRA_TEST_MAIN calls it once the
 // application object exists, and every ModalAnswers makes sure it runs.
 void watchModals();
+
+// The entries of `menus` that neither a shortcut nor a mnemonic reaches, and the
+// mnemonics two entries of one menu share; empty when every command has its key.
+QStringList unreachableCommands(const QList<QMenu *> &menus);
 
 // Replaces the model's rows inside one model reset, the way its own loads do, so that
 // a test starts from exactly the table it needs.

@@ -205,21 +205,13 @@ void TestBackups::failingBackupStopsTheSave()
     TestSupport::writeFile(bashrc, before);
     const QString dataHome = QFileInfo(BackupStore::defaultDirectory()).absolutePath();
     QVERIFY(QDir().mkpath(dataHome));
-    QCOMPARE(::chmod(QFile::encodeName(dataHome).constData(), 0500), 0);
 
     EveModel model;
     prepare(model, {pending(QStringLiteral("2"), bashrc, QStringLiteral("Not yet"))});
     *model.deletedRows = {TestSupport::makeRow(QStringLiteral("GONE"), QString(), bashrc)};
     bool saved = true;
-    {
-        TestSupport::PermissionBitsBind bind;
-        if (!bind.active()) {
-            ::chmod(QFile::encodeName(dataHome).constData(), 0700);
-            QSKIP("root cannot be bound by permission bits here (capset refused)");
-        }
-        saved = model.saveChanges();
-    }
-    QCOMPARE(::chmod(QFile::encodeName(dataHome).constData(), 0700), 0);
+    if (!TestSupport::whileReadOnly(dataHome, [&] { saved = model.saveChanges(); }))
+        QSKIP("root cannot be bound by permission bits here (capset refused)");
 
     QVERIFY(!saved);
     const QStringList warnings = model.lastSaveReport().warnings;
@@ -323,19 +315,12 @@ void TestBackups::restoreStopsWhenItsBackupFails()
     QVERIFY(model.saveChanges());
     const Version version = BackupStore().versions().first();
     const QString folder = BackupStore().folderFor(bashrc);
-    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0500), 0);
 
     QString error;
     bool restored = true;
-    {
-        TestSupport::PermissionBitsBind bind;
-        if (!bind.active()) {
-            ::chmod(QFile::encodeName(folder).constData(), 0700);
-            QSKIP("root cannot be bound by permission bits here (capset refused)");
-        }
-        restored = model.restoreVersion(version, &error);
-    }
-    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+    if (!TestSupport::whileReadOnly(
+            folder, [&] { restored = model.restoreVersion(version, &error); }))
+        QSKIP("root cannot be bound by permission bits here (capset refused)");
     QVERIFY(!restored);
     QVERIFY2(error.startsWith(QStringLiteral("Couldn't keep a backup of file %1, so it was not "
                                              "restored: ")

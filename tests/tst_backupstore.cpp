@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <fcntl.h>
@@ -284,18 +283,11 @@ void TestBackupStore::readOnlyDataDirectory()
     const QString locked
         = storeExists ? store.directory() : QFileInfo(store.directory()).absolutePath();
     QVERIFY(QDir().mkpath(locked));
-    QCOMPARE(::chmod(QFile::encodeName(locked).constData(), 0500), 0);
     QString error;
     bool kept = false;
-    {
-        TestSupport::PermissionBitsBind bind;
-        if (!bind.active()) {
-            ::chmod(QFile::encodeName(locked).constData(), 0700);
-            QSKIP("root cannot be bound by permission bits here (capset refused)");
-        }
-        kept = store.keep(versionOf(bashrc), "content\n", &error);
-    }
-    QCOMPARE(::chmod(QFile::encodeName(locked).constData(), 0700), 0);
+    if (!TestSupport::whileReadOnly(
+            locked, [&] { kept = store.keep(versionOf(bashrc), "content\n", &error); }))
+        QSKIP("root cannot be bound by permission bits here (capset refused)");
     QVERIFY(!kept);
     QVERIFY2(error.contains(qt_error_string(EACCES)), qPrintable(error));
     QVERIFY(store.versions().isEmpty());
@@ -371,12 +363,12 @@ void TestBackupStore::failingSystemCalls()
     QFETCH(QString, call);
     QFETCH(QString, error);
     QFETCH(QString, at);
-    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    QString reason;
+    const QString strace = TestSupport::strace(&reason);
     if (strace.isEmpty())
-        QSKIP("strace is not installed (scripts/install-deps.sh installs it)");
+        QSKIP(qPrintable(reason));
 
     BackupStore store;
-    QString reason;
     QVERIFY(store.keep(versionOf(bashrc), "first\n", &reason));
     const QString folder = store.folderFor(bashrc);
     const QStringList before = entries(folder);

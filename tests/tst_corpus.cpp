@@ -167,7 +167,6 @@ void TestCorpus::saveReadsBack_data()
     const char *const hereDocument = "fault 1: the here-document in $( ) is misread, so the "
                                      "definition after it is missed";
     const char *const missedForm = "fault 4: this form of definition is not recognised";
-    const char *const renameCopies = "fault 11: a rename leaves the old definition in place";
     const char *const cshExport = "fault 6: csh files get export lines, setenv is not "
                                   "recognised";
 
@@ -180,14 +179,14 @@ void TestCorpus::saveReadsBack_data()
     row("skel.profile", ".profile", change, "PATH", "/opt/vutra/bin:/usr/bin:/bin", flattened);
     row("skel.profile", ".profile", add, "VUTRA_ADDED", "added value");
     row("skel.profile", ".profile", remove, "LANG", "");
-    row("skel.profile", ".profile", rename, "LANG", "VUTRA_LANG", renameCopies);
+    row("skel.profile", ".profile", rename, "LANG", "VUTRA_LANG");
 
     row("env-profile", ".profile", change, "ENV", "/etc/vutra.shrc");
     row("env-profile", ".profile", remove, "BASH_ENV", "", missedForm);
     row("env-profile", ".profile", change, "MANPATH", "/opt/man");
     row("env-profile", ".profile", change, "PAGER", "most");
     row("env-profile", ".profile", add, "VUTRA_ADDED", "added value");
-    row("env-profile", ".profile", rename, "MANPATH", "VUTRA_MANPATH", renameCopies);
+    row("env-profile", ".profile", rename, "MANPATH", "VUTRA_MANPATH");
 
     // The value would run as a command if it were written inside the string.
     row("popular.bashrc", ".bashrc", change, "EDITOR", "nano; touch ~/injected", hereDocument);
@@ -203,7 +202,7 @@ void TestCorpus::saveReadsBack_data()
     row("popular.bashrc", ".bashrc", change, "NODE_OPTIONS", "--max-old-space-size=8192",
         hereDocument);
     row("popular.bashrc", ".bashrc", add, "VUTRA_ADDED", "added value");
-    row("popular.bashrc", ".bashrc", rename, "PAGER", "VUTRA_PAGER", renameCopies);
+    row("popular.bashrc", ".bashrc", rename, "PAGER", "VUTRA_PAGER");
 
     row("tcsh.cshrc", ".cshrc", change, "EDITOR", "nvim", cshExport);
     row("tcsh.cshrc", ".cshrc", add, "VUTRA_ADDED", "added value", cshExport);

@@ -30,6 +30,8 @@ private slots:
     void removeRows();
     void removeRowsHonoursCount_data();
     void removeRowsHonoursCount();
+    void removeVariables_data();
+    void removeVariables();
     void disableDelOnRemovalLeavingOneRow();
     void criticalConfirmation_data();
     void criticalConfirmation();
@@ -254,6 +256,46 @@ void TestEditing::removeRowsHonoursCount()
         QCOMPARE(removed.first().at(1).toInt(), row);
         QCOMPARE(removed.first().at(2).toInt(), row + count - 1);
     }
+}
+
+void TestEditing::removeVariables_data()
+{
+    QTest::addColumn<QVector<int>>("positions");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<int>("removals");
+
+    const QStringList all = strings({"PATH", "EDITOR", "EMPTY"});
+    QTest::newRow("apart, in any order") << QVector<int> {2, 0} << true << strings({"EDITOR"}) << 2;
+    QTest::newRow("adjacent in one step")
+        << QVector<int> {1, 0, 2, 1} << true << QStringList() << 1;
+    QTest::newRow("one outside: none") << QVector<int> {0, 3} << false << all << 0;
+    QTest::newRow("negative: none") << QVector<int> {-1, 1} << false << all << 0;
+    QTest::newRow("nothing") << QVector<int>() << false << all << 0;
+}
+
+void TestEditing::removeVariables()
+{
+    QFETCH(QVector<int>, positions);
+    QFETCH(bool, accepted);
+    QFETCH(QStringList, left);
+    QFETCH(int, removals);
+    QAbstractItemModelTester tester(
+        model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy removed(model.get(), &EveModel::rowsRemoved);
+    const QPersistentModelIndex empty(model->index(2, Column::Variable));
+
+    QCOMPARE(model->removeVariables(positions), accepted);
+    QStringList names;
+    for (const VariableRow &r : qAsConst(*model->rows))
+        names << r.at(Column::Variable);
+    QCOMPARE(names, left);
+    QCOMPARE(removed.size(), removals);
+    // Only PATH comes from a file; the save blanks it out.
+    QCOMPARE(model->deletedRows->size(), positions.contains(0) && accepted ? 1 : 0);
+    QCOMPARE(empty.isValid(), left.contains("EMPTY"_s));
+    if (empty.isValid())
+        QCOMPARE(empty.data().toString(), "EMPTY"_s);
 }
 
 void TestEditing::disableDelOnRemovalLeavingOneRow()

@@ -61,10 +61,6 @@ const QByteArray original = "# written by hand\n"
 
 void writeTarget(const Target &target, const QByteArray &content)
 {
-    // Where the system file cannot be used, the model's construction would create
-    // this one beside it.
-    if (target.system && !QFile::exists(SystemPaths::profile()))
-        TestSupport::writeFile(SystemPaths::profile(), QByteArray());
     TestSupport::writeFile(target.path, content);
     QCOMPARE(::chmod(QFile::encodeName(target.path).constData(), target.mode), 0);
 }
@@ -178,6 +174,16 @@ QString saveWarning(const QString &path)
     return QStringLiteral("Couldn't open file %1 for saving variable %2").arg(path, faultName);
 }
 
+// What a save that writes into the fallback in /tmp tells beside its usual texts.
+QStringList writtenNote(const Target &target)
+{
+    if (target.path != SystemPaths::localFallback())
+        return QStringList();
+    return {QStringLiteral("Variables %1 were saved in %2, which no shell reads: they apply to "
+                           "no session until their definitions are copied into a start-up file.")
+                .arg(faultName, target.path)};
+}
+
 // A process killed while QSettings writes its lock file leaves it empty, and Qt then
 // waits 30 s for it to grow stale; the kill tests remove it right away.
 void removeSettingsLocks()
@@ -201,30 +207,12 @@ void forgetEarlierSaves()
 
 // --- strace ---
 
-QString straceOrSkipReason(QString *reason)
-{
-    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
-    if (strace.isEmpty()) {
-        *reason = QStringLiteral("strace is not installed (scripts/install-deps.sh installs it)");
-        return QString();
-    }
-    QProcess probe;
-    probe.start(strace,
-        {QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
-            QStringLiteral("true")});
-    if (!probe.waitForFinished(20000) || probe.exitStatus() != QProcess::NormalExit
-        || probe.exitCode() != 0) {
-        *reason = QStringLiteral("strace cannot trace here: ")
-            + QString::fromLocal8Bit(probe.readAllStandardError()).trimmed();
-        return QString();
-    }
-    return strace;
-}
-
+// The helper alone, not the processes it starts: the shells that judge an edit read
+// the file in processes of their own, and a fault meant for the save must not hit them.
 QStringList straceInjecting(const QString &strace, const QString &inject)
 {
-    return {strace, QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"),
-        QStringLiteral("/dev/null"), QStringLiteral("-e"), QStringLiteral("inject=") + inject};
+    return {strace, QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+        QStringLiteral("-e"), QStringLiteral("inject=") + inject};
 }
 
 // How often a save calls each system call that matters, all told and up to the first
@@ -241,14 +229,13 @@ const QStringList interesting = {QStringLiteral("write"), QStringLiteral("fsync"
 SystemCalls traceSave(const QString &strace, const Target &target)
 {
     const QString log = TestSupport::systemRoot() + QStringLiteral("/strace.log");
-    runHelper({strace, QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), log,
-                  QStringLiteral("-e"),
+    runHelper({strace, QStringLiteral("-qq"), QStringLiteral("-o"), log, QStringLiteral("-e"),
                   QStringLiteral("trace=openat,close,") + interesting.join(QLatin1Char(','))},
         helperArguments(target, QStringLiteral("traced"), QStringLiteral("/dev/null")));
     // Descriptors of the target and of temporary files in its directory.
     const QString file = QLatin1Char('"') + target.path + QLatin1Char('"');
     const QString directory = QLatin1Char('"') + directoryOf(target.path) + QLatin1Char('"');
-    const QRegularExpression call(QStringLiteral("^\\d+\\s+(\\w+)\\((\\d*)(.*)\\)\\s+= (-?\\d+)"));
+    const QRegularExpression call(QStringLiteral("^(\\w+)\\((\\d*)(.*)\\)\\s+= (-?\\d+)"));
     QSet<QString> own;
     SystemCalls calls;
     for (const QString &line :
@@ -445,7 +432,7 @@ void TestSaveFaults::killedAtEachSystemCall()
 {
     QFETCH(QString, kind);
     QString reason;
-    const QString strace = straceOrSkipReason(&reason);
+    const QString strace = TestSupport::strace(&reason);
     if (strace.isEmpty())
         QSKIP(qPrintable(reason));
     const Target file = target(kind);
@@ -531,7 +518,7 @@ void TestSaveFaults::failingSystemCalls()
     QFETCH(QString, error);
     QFETCH(bool, fails);
     QString reason;
-    const QString strace = straceOrSkipReason(&reason);
+    const QString strace = TestSupport::strace(&reason);
     if (strace.isEmpty())
         QSKIP(qPrintable(reason));
     const Target file = target(kind);
@@ -552,10 +539,10 @@ void TestSaveFaults::failingSystemCalls()
     if (fails) {
         QCOMPARE(run.value(QStringLiteral("save1")), QStringLiteral("false"));
         QCOMPARE(run.value(QStringLiteral("marks1")), QStringLiteral("modified"));
-        QCOMPARE(run.warnings, QStringList {saveWarning(file.path)});
+        QCOMPARE(run.warnings, QStringList {saveWarning(file.path)} + writtenNote(file));
     } else {
         QCOMPARE(run.value(QStringLiteral("save1")), QStringLiteral("true"));
-        QVERIFY(run.warnings.isEmpty());
+        QCOMPARE(run.warnings, writtenNote(file));
     }
     // The second save, without a fault, does the work once.
     QCOMPARE(run.value(QStringLiteral("save2")), QStringLiteral("true"));
@@ -615,7 +602,7 @@ void TestSaveFaults::failingBackup()
     QFETCH(QString, error);
     QFETCH(QString, at);
     QString reason;
-    const QString strace = straceOrSkipReason(&reason);
+    const QString strace = TestSupport::strace(&reason);
     if (strace.isEmpty())
         QSKIP(qPrintable(reason));
     const Target file = target(kind);
@@ -724,7 +711,7 @@ void TestSaveFaults::permissionDenied()
     }
     QCOMPARE(run.value(QStringLiteral("save1")), QStringLiteral("false"));
     QCOMPARE(run.value(QStringLiteral("marks1")), QStringLiteral("modified"));
-    QCOMPARE(run.warnings, QStringList {saveWarning(file.path)});
+    QCOMPARE(run.warnings, QStringList {saveWarning(file.path)} + writtenNote(file));
     QCOMPARE(run.value(QStringLiteral("save2")), QStringLiteral("true"));
     QCOMPARE(
         TestSupport::readFile(file.path), rewritten(original, faultName, QStringLiteral("mine")));

@@ -58,6 +58,7 @@ private slots:
     void windowAndDialogsSpeakGerman();
     void resetQuestionSpeaksGerman();
     void catalogueIsTranslated();
+    void everyCommandHasAKey();
     void translationSourcesAreFinished_data();
     void translationSourcesAreFinished();
 
@@ -159,6 +160,14 @@ void TestTranslation::catalogueIsTranslated()
                        "Shell nach Befehlen sucht."));
 }
 
+void TestTranslation::everyCommandHasAKey()
+{
+    QCOMPARE(window->actionUndo->text(), QStringLiteral("&Rückgängig"));
+    const QStringList faults
+        = TestSupport::unreachableCommands({window->menuFile, window->menuEdit});
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
 void TestTranslation::translationSourcesAreFinished_data()
 {
     QTest::addColumn<QString>("path");
@@ -191,16 +200,31 @@ void TestTranslation::translationSourcesAreFinished()
         } else if (xml.name() == QLatin1String("translation")) {
             ++messages;
             const QString type = xml.attributes().value(QLatin1String("type")).toString();
-            const QString translation = xml.readElementText();
+            // A message with a count holds one form for each plural form of the language.
+            QStringList forms;
+            QString text;
+            while (!xml.atEnd()) {
+                xml.readNext();
+                if (xml.isEndElement() && xml.name() == QLatin1String("translation"))
+                    break;
+                if (xml.isCharacters())
+                    text += xml.text();
+                else if (xml.isStartElement() && xml.name() == QLatin1String("numerusform"))
+                    forms << xml.readElementText();
+            }
+            if (forms.isEmpty())
+                forms << text;
             const QString where = context + QStringLiteral(": ") + source;
-            if (!type.isEmpty())
-                faults << type + QStringLiteral(" - ") + where;
-            else if (translation.isEmpty())
-                faults << QStringLiteral("empty - ") + where;
-            else if (placeholders(translation) != placeholders(source))
-                faults << QStringLiteral("placeholders differ - ") + where;
-            else if (hasAccelerator(translation) != hasAccelerator(source))
-                faults << QStringLiteral("accelerator differs - ") + where;
+            for (const QString &translation : qAsConst(forms)) {
+                if (!type.isEmpty())
+                    faults << type + QStringLiteral(" - ") + where;
+                else if (translation.isEmpty())
+                    faults << QStringLiteral("empty - ") + where;
+                else if (placeholders(translation) != placeholders(source))
+                    faults << QStringLiteral("placeholders differ - ") + where;
+                else if (hasAccelerator(translation) != hasAccelerator(source))
+                    faults << QStringLiteral("accelerator differs - ") + where;
+            }
         }
     }
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));

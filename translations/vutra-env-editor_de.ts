@@ -154,12 +154,82 @@
         <translation>Es gibt keine geänderten oder gespeicherten Variablen zu prüfen.</translation>
     </message>
     <message>
+        <source>1 variable</source>
+        <translation>1 Variable</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n variables</source>
+        <translation>
+            <numerusform>%n Variable</numerusform>
+            <numerusform>%n Variablen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 of %2 variables</source>
+        <translation>%1 von %2 Variablen</translation>
+    </message>
+    <message>
+        <source>This drops 1 unsaved change.</source>
+        <translation>Dabei geht 1 ungespeicherte Änderung verloren.</translation>
+    </message>
+    <message numerus="yes">
+        <source>This drops %n unsaved changes.</source>
+        <translation>
+            <numerusform>Dabei geht %n ungespeicherte Änderung verloren.</numerusform>
+            <numerusform>Dabei gehen %n ungespeicherte Änderungen verloren.</numerusform>
+        </translation>
+    </message>
+    <message>
         <source>The table is read again after a restore, and your unsaved changes will be lost. Restore anyway?</source>
         <translation>Nach dem Wiederherstellen wird die Tabelle neu eingelesen, und Ihre ungespeicherten Änderungen gehen verloren. Trotzdem wiederherstellen?</translation>
     </message>
     <message>
         <source>%1 is back as it was before the save of %2.</source>
         <translation>%1 ist wieder so wie vor dem Speichern vom %2.</translation>
+    </message>
+    <message>
+        <source>Edit %1</source>
+        <translation>%1 bearbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;Undo %1</source>
+        <translation>&amp;Rückgängig: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Rückgängig</translation>
+    </message>
+    <message>
+        <source>&amp;Redo %1</source>
+        <translation>&amp;Wiederholen: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>&amp;Wiederholen</translation>
+    </message>
+    <message>
+        <source>Add %1</source>
+        <translation>%1 hinzufügen</translation>
+    </message>
+    <message>
+        <source>Delete %1</source>
+        <translation>%1 löschen</translation>
+    </message>
+    <message>
+        <source>No start-up file that this editor reads defines %1, so deleting it lasts only until the next session.</source>
+        <translation>Keine Startdatei, die dieser Editor liest, definiert %1; das Löschen gilt daher nur bis zur nächsten Sitzung.</translation>
+    </message>
+    <message>
+        <source>Variable exists</source>
+        <translation>Variable vorhanden</translation>
+    </message>
+    <message>
+        <source>There is already a variable %1. Do you want to edit it instead?</source>
+        <translation>Es gibt bereits eine Variable %1. Möchten Sie stattdessen diese bearbeiten?</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
@@ -532,6 +602,22 @@
         <source>Couldn&apos;t keep a backup of file %1, so the changes were not saved: %2</source>
         <translation>Von der Datei %1 konnte keine Sicherung aufbewahrt werden, daher wurden die Änderungen nicht gespeichert: %2</translation>
     </message>
+    <message>
+        <source>Couldn&apos;t store the descriptions and critical flags in %1; the changed variables stay marked for the next save.</source>
+        <translation>Die Beschreibungen und Systemvariablen-Markierungen konnten nicht in %1 gespeichert werden; die geänderten Variablen bleiben für das nächste Speichern markiert.</translation>
+    </message>
+    <message>
+        <source>The settings file cannot be written.</source>
+        <translation>Die Einstellungsdatei kann nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>File %1 has other hard links. The save replaced it with a new file, so under its other names the old content stays.</source>
+        <translation>Die Datei %1 hat weitere harte Links. Das Speichern hat sie durch eine neue Datei ersetzt; unter ihren anderen Namen bleibt der alte Inhalt.</translation>
+    </message>
+    <message>
+        <source>Variables %1 were saved in %2, which no shell reads: they apply to no session until their definitions are copied into a start-up file.</source>
+        <translation>Die Variablen %1 wurden in %2 gespeichert, das keine Shell liest: Sie gelten in keiner Sitzung, bis ihre Definitionen in eine Startdatei kopiert werden.</translation>
+    </message>
 </context>
 <context>
     <name>InstanceLock</name>
@@ -627,12 +713,44 @@
         <translation>Führt Ihre Startdateien so aus, wie es ein neues Terminal und eine Anmeldung tun, und zeigt, was diese von den geänderten Variablen wirklich sehen</translation>
     </message>
     <message>
+        <source>Filter variables</source>
+        <translation>Variablen filtern</translation>
+    </message>
+    <message>
+        <source>Filter by name, value, origin or description (Ctrl+F)</source>
+        <translation>Nach Name, Wert, Herkunft oder Beschreibung filtern (Strg+F)</translation>
+    </message>
+    <message>
+        <source>&amp;Filter</source>
+        <translation>&amp;Filtern</translation>
+    </message>
+    <message>
+        <source>Shows only the variables whose name, value, origin or description holds the text you type</source>
+        <translation>Zeigt nur die Variablen, deren Name, Wert, Herkunft oder Beschreibung den eingegebenen Text enthält</translation>
+    </message>
+    <message>
         <source>&amp;Restore...</source>
         <translation>&amp;Wiederherstellen...</translation>
     </message>
     <message>
         <source>Take a save back: put a version that a save kept back into its start-up file</source>
         <translation>Ein Speichern zurücknehmen: eine beim Speichern aufbewahrte Version zurück in ihre Startdatei schreiben</translation>
+    </message>
+    <message>
+        <source>Re&amp;view Changes...</source>
+        <translation>Änderungen &amp;ansehen...</translation>
+    </message>
+    <message>
+        <source>Shows what Save would write into each start-up file, and what it would refuse, without saving</source>
+        <translation>Zeigt, was Speichern in jede Startdatei schreiben und was es ablehnen würde, ohne zu speichern</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Rückgängig</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>&amp;Wiederholen</translation>
     </message>
 </context>
 <context>
@@ -711,6 +829,29 @@
     <message>
         <source>The same directory as entry %1.</source>
         <translation>Dasselbe Verzeichnis wie Eintrag %1.</translation>
+    </message>
+</context>
+<context>
+    <name>PendingRowsProxy</name>
+    <message>
+        <source>Changed, not saved yet</source>
+        <translation>Geändert, noch nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>Deleted: the next save takes it out of its start-up file</source>
+        <translation>Gelöscht: das nächste Speichern entfernt sie aus ihrer Startdatei</translation>
+    </message>
+    <message>
+        <source>Deleted: no start-up file defines it, so it is back in the next session</source>
+        <translation>Gelöscht: keine Startdatei definiert sie, in der nächsten Sitzung ist sie wieder da</translation>
+    </message>
+    <message>
+        <source>Defined in %1, line %2</source>
+        <translation>Definiert in %1, Zeile %2</translation>
+    </message>
+    <message>
+        <source>Defined in %1</source>
+        <translation>Definiert in %1</translation>
     </message>
 </context>
 <context>
@@ -1030,6 +1171,56 @@
     <message>
         <source>A restore also puts back the descriptions and critical flags of: %1</source>
         <translation>Das Wiederherstellen setzt auch die Beschreibungen und Kritisch-Markierungen zurück für: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ReviewChangesDialog</name>
+    <message>
+        <source>Review Changes</source>
+        <translation>Änderungen ansehen</translation>
+    </message>
+    <message>
+        <source>What Save would do</source>
+        <translation>Was Speichern tun würde</translation>
+    </message>
+    <message>
+        <source>%1 (a new file)</source>
+        <translation>%1 (eine neue Datei)</translation>
+    </message>
+    <message>
+        <source>Writes: %1</source>
+        <translation>Schreibt: %1</translation>
+    </message>
+    <message>
+        <source>Takes out: %1</source>
+        <translation>Entfernt: %1</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Not saved</source>
+        <translation>Nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>Save would change nothing.</source>
+        <translation>Speichern würde nichts ändern.</translation>
+    </message>
+</context>
+<context>
+    <name>SafeFile</name>
+    <message>
+        <source>It is not a regular file.</source>
+        <translation>Sie ist keine reguläre Datei.</translation>
+    </message>
+    <message>
+        <source>It is larger than %1 MB, more than any start-up file holds.</source>
+        <translation>Sie ist größer als %1 MB, mehr als eine Startdatei je enthält.</translation>
+    </message>
+    <message>
+        <source>Anyone may create files there, so only a regular file of your own with a single link is used, and this is none.</source>
+        <translation>Dort darf jeder Dateien anlegen; daher wird nur eine eigene reguläre Datei mit einem einzigen Link verwendet, und diese ist keine solche.</translation>
     </message>
 </context>
 <context>
