@@ -1,11 +1,10 @@
 #include "model/evemodel.h"
 
-#include "profiles/definitionreader.h"
+#include "profiles/fileeditor.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QTextStream>
 #include <QVector>
 
 void EveModel::loadFromFiles()
@@ -32,8 +31,9 @@ void EveModel::markOrigins()
             continue;
         QFile file(name);
         // Only regular files are read: opening a FIFO would block for ever, and a
-        // directory or device holds no definitions.
-        if (!info.isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        // directory or device holds no definitions. The analysis takes CRLF line ends
+        // itself.
+        if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
             unreadable << name;
             continue;
         }
@@ -53,16 +53,11 @@ void EveModel::markOrigins()
 VariableRows EveModel::parseProfileFile(QFile &file) const
 {
     VariableRows definitions;
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    ShellFile::DefinitionReader reader;
-    ShellFile::Definition definition;
     const QString origin = file.fileName();
-    while (!stream.atEnd()) {
-        if (!reader.match(stream.readLine(), &definition))
-            continue;
-        definitions.append(VariableRow {
-            definition.name, definition.value, origin, QString(), QString(), QString(), QString()});
+    const ShellFile::FileEditor analysis(file.readAll(), ShellFile::syntaxOf(origin));
+    for (const ShellFile::FileEditor::Definition &definition : analysis.definitions()) {
+        definitions.append(VariableRow {definition.name, QString::fromUtf8(definition.word), origin,
+            QString(), QString(), QString(), QString()});
     }
     return definitions;
 }

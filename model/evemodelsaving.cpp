@@ -75,6 +75,16 @@ bool EveModel::saveChanges()
         if (!save.refused().contains(change))
             (*rows)[pendingRows.at(change)][Column::Modified] = QString();
     }
-    deletedRows->clear();
+    // A removal the file was left alone for stays, to be tried again; the planner had
+    // the removed rows that name a file, in order.
+    VariableRows kept;
+    int removal = 0;
+    for (const VariableRow &row : qAsConst(*deletedRows)) {
+        if (row.at(Column::Origin) == systemMarker())
+            continue;
+        if (save.refusedRemovals().contains(removal++))
+            kept.append(row);
+    }
+    *deletedRows = kept;
     return saveReport.success;
 }

@@ -54,10 +54,15 @@ QString refusal(const QString &name, ShellFile::ValueProblem problem)
             "Couldn't save variable %1: its value holds a line break, and the "
             "shell would run the rest of it as commands at every login.")
             .arg(name);
+    if (problem == ShellFile::ValueProblem::NotForCsh)
+        return QCoreApplication::translate("EveModel",
+            "Couldn't save variable %1: csh and tcsh have no such expansion as its value "
+            "asks for (\"$(\", \"${NAME:-...}\" and the like).")
+            .arg(name);
     return QCoreApplication::translate("EveModel",
         "Couldn't save variable %1: the shell would not read its value as one "
-        "complete word (an unmatched quote, back-quote or \"$(\", or a backslash "
-        "at its end).")
+        "complete word (an unmatched quote, back-quote or \"$(\", a \"|\" or \"&&\" "
+        "without a command after it, or a form that shells read differently).")
         .arg(name);
 }
 
@@ -83,6 +88,7 @@ public:
     QStringList removalWarnings;
     QVector<int> settingsChanges; // changes whose description and flag may be stored
     QSet<int> refused; // changes that must not be written; they keep their mark
+    QSet<int> refusedRemovals; // removals left undone, to be tried again
     bool stopped = false; // a change could be written nowhere
     std::vector<std::unique_ptr<FileWork>> files; // in the order they were first used
 
@@ -125,7 +131,11 @@ FileWork *SavePlanner::Plan::openPath(
         auto work = std::make_unique<FileWork>();
         work->fileName = fileName;
         work->path = path;
-        work->editor = std::make_unique<ShellFile::FileEditor>(file->content());
+        // A csh file by the name it is known by, or by the name of the file it links to.
+        const ShellFile::Syntax syntax = ShellFile::syntaxOf(fileName) == ShellFile::Syntax::Csh
+            ? ShellFile::Syntax::Csh
+            : ShellFile::syntaxOf(path);
+        work->editor = std::make_unique<ShellFile::FileEditor>(file->content(), syntax);
         work->file = std::move(file);
         result = work.get();
         files.push_back(std::move(work));
@@ -149,8 +159,7 @@ void SavePlanner::Plan::make(const QVector<PendingChange> &changes,
         }
         settingsChanges << i;
 
-        const QString value = ShellFile::quoted(change.value);
-        const ShellFile::ValueProblem problem = ShellFile::problemWith(value);
+        const ShellFile::ValueProblem problem = ShellFile::problemWithText(change.value);
         if (problem != ShellFile::ValueProblem::None) {
             refused.insert(i);
             changeWarnings << refusal(name, problem);
@@ -169,14 +178,33 @@ void SavePlanner::Plan::make(const QVector<PendingChange> &changes,
             stopped = true;
             return;
         }
-        file->editor->rewrite(name, value);
+        const ShellFile::Syntax syntax = file->editor->syntax();
+        if (syntax != ShellFile::Syntax::Sh) {
+            const ShellFile::ValueProblem problem
+                = ShellFile::problemWithText(change.value, syntax);
+            if (problem != ShellFile::ValueProblem::None) {
+                refused.insert(i);
+                changeWarnings << refusal(name, problem);
+                continue;
+            }
+        }
+        const ShellFile::FileEditor::Outcome outcome
+            = file->editor->rewrite(name, ShellFile::quoted(change.value, syntax));
+        const QString note = ShellFile::FileEditor::describe(outcome, file->fileName, name, false);
+        if (!note.isEmpty())
+            changeWarnings << note;
+        if (!outcome.done()) {
+            refused.insert(i);
+            continue;
+        }
         if (!file->written.contains(name)) {
             file->written.insert(name);
             file->writtenInOrder << name;
         }
     }
 
-    for (const PendingRemoval &removal : removals) {
+    for (int i = 0; i < removals.size(); ++i) {
+        const PendingRemoval &removal = removals.at(i);
         const QString &origin = removal.origin;
         const QString &name = removal.name;
         if (origin.isEmpty())
@@ -194,7 +222,14 @@ void SavePlanner::Plan::make(const QVector<PendingChange> &changes,
         // Removed and added again before this save: the new definition stays.
         if (file->written.contains(name))
             continue;
-        file->editor->remove(name);
+        const ShellFile::FileEditor::Outcome outcome = file->editor->remove(name);
+        const QString note = ShellFile::FileEditor::describe(outcome, file->fileName, name, true);
+        if (!note.isEmpty())
+            removalWarnings << note;
+        if (!outcome.done()) {
+            refusedRemovals.insert(i);
+            continue;
+        }
         if (!file->removed.contains(name))
             file->removed << name;
     }
@@ -275,9 +310,10 @@ SaveReport SavePlanner::reportOf(const Plan &plan)
 {
     hasStopped = plan.stopped;
     refusedChanges = plan.refused;
+    refusedRemovalSet = plan.stopped ? QSet<int>() : plan.refusedRemovals;
 
     SaveReport report;
-    report.success = !plan.stopped && plan.refused.isEmpty();
+    report.success = !plan.stopped && plan.refused.isEmpty() && plan.refusedRemovals.isEmpty();
     report.warnings = plan.changeWarnings;
     // A stopped save leaves the removals pending: what went wrong with them is told
     // by the save that does them.

@@ -74,6 +74,9 @@ public:
     bool stopped() const { return hasStopped; }
     // The changes that are not written; their marks must stay.
     const QSet<int> &refused() const { return refusedChanges; }
+    // The removals a file was left alone for (see FileEditor::remove()); they stay
+    // pending.
+    const QSet<int> &refusedRemovals() const { return refusedRemovalSet; }
 
 private:
     class Plan;
@@ -86,4 +89,5 @@ private:
     QString localFile;
     bool hasStopped = false;
     QSet<int> refusedChanges;
+    QSet<int> refusedRemovalSet;
 };
