@@ -1,12 +1,40 @@
 #include "app/eve.h"
 
 #include "app/integration/vutraintegration.h"
+#include "app/pendingrowsproxy.h"
+#include "app/variablefilter.h"
 #include "model/evemodel.h"
+#include "model/settingskeys.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QIcon>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScrollBar>
+#include <QSet>
 #include <QSettings>
+#include <QStyledItemDelegate>
+#include <QUndoStack>
+
+namespace {
+
+// Paths are told apart by their ends: a narrow Origin column keeps the file name.
+class MiddleElidingDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideMiddle;
+    }
+};
+
+} // namespace
 
 Eve::Eve(QWidget *parent) : QMainWindow(parent)
 {
@@ -14,13 +42,25 @@ Eve::Eve(QWidget *parent) : QMainWindow(parent)
     setWindowTitle(tr("Vutra environment variable editor"));
     setWindowIconText(tr("Vutra env editor"));
 
-    actionSave->setIcon(QIcon::fromTheme(QStringLiteral("document-save"), QIcon()));
-    actionReset->setIcon(QIcon::fromTheme(QStringLiteral("document-revert"), QIcon()));
-    actionQuit->setIcon(QIcon::fromTheme(QStringLiteral("application-exit"), QIcon()));
-    actionAdd->setIcon(QIcon::fromTheme(QStringLiteral("list-add"), QIcon()));
-    actionDelete->setIcon(QIcon::fromTheme(QStringLiteral("list-remove"), QIcon()));
-    actionEdit->setIcon(QIcon::fromTheme(QStringLiteral("document-properties"), QIcon()));
-    actionPreferences->setIcon(QIcon::fromTheme(QStringLiteral("configure"), QIcon()));
+    // Looked up in the icon themes when first drawn, as a menu opens, and not before
+    // the table shows: that search, and the image plugins it loads, would otherwise be
+    // most of what the start costs beyond a bare window. An icon no theme has is drawn
+    // as none, as before.
+    const struct
+    {
+        QAction *action;
+        const char *themeName;
+    } icons[] = {
+        {actionSave, "document-save"},
+        {actionReset, "document-revert"},
+        {actionQuit, "application-exit"},
+        {actionAdd, "list-add"},
+        {actionDelete, "list-remove"},
+        {actionEdit, "document-properties"},
+        {actionPreferences, "configure"},
+    };
+    for (const auto &icon : icons)
+        icon.action->setIcon(QIcon::fromTheme(QLatin1String(icon.themeName)));
 
     menubar->addMenu(new VutraHelpMenu(this));
 
@@ -28,7 +68,15 @@ Eve::Eve(QWidget *parent) : QMainWindow(parent)
     reportUnreadableFiles();
     model->setCriticalChangeConfirmation(
         [this](const QModelIndex &) { return confirmCriticalChange(); });
-    tableView->setModel(model);
+    pending = new PendingRowsProxy(model, this);
+    filter = new VariableFilter(this);
+    filter->setSourceModel(pending);
+    tableView->setModel(filter);
+    tableView->setItemDelegateForColumn(Column::Origin, new MiddleElidingDelegate(tableView));
+    // Room for a row's mark from the start, so that the first mark moves no column.
+    tableView->verticalHeader()->setMinimumWidth(
+        tableView->verticalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("\u00d7*"))
+        + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this));
 
     header = tableView->horizontalHeader();
     for (int column : {Column::Scope, Column::Vip, Column::Modified})
@@ -41,7 +89,7 @@ Eve::Eve(QWidget *parent) : QMainWindow(parent)
     header->setStretchLastSection(false);
     // The model names its orders the other way round: Descending shows A to Z.
     header->setSortIndicator(Column::Variable, Qt::DescendingOrder);
-    model->sort(Column::Variable, Qt::DescendingOrder);
+    pending->sort(Column::Variable, Qt::DescendingOrder);
 
     tableView->addAction(actionAdd);
     tableView->addAction(actionDelete);
@@ -65,17 +113,86 @@ Eve::Eve(QWidget *parent) : QMainWindow(parent)
     connect(actionPreferences, &QAction::triggered, this, &Eve::showPreferencesDialog);
     connect(actionSave, &QAction::triggered, this, &Eve::save);
     connect(actionReset, &QAction::triggered, this, &Eve::reset);
+    connect(actionRestore, &QAction::triggered, this, &Eve::showRestoreDialog);
     connect(actionEdit, &QAction::triggered, this, &Eve::showEditDialog);
+    connect(actionCheckReach, &QAction::triggered, this, &Eve::checkWhereItApplies);
+
+    connect(tableView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+        &Eve::currentRowChanged);
+    filterEdit->installEventFilter(this);
+    connect(filterEdit, &QLineEdit::textChanged, this, &Eve::filterChanged);
+    connect(actionFilter, &QAction::triggered, this, &Eve::focusFilter);
+    connect(actionReview, &QAction::triggered, this, &Eve::reviewChanges);
+    actionReview->setIcon(QIcon::fromTheme(QStringLiteral("document-preview")));
+
+    history = new QUndoStack(this);
+    connect(actionUndo, &QAction::triggered, this, &Eve::undo);
+    connect(actionRedo, &QAction::triggered, this, &Eve::redo);
+    connect(history, &QUndoStack::indexChanged, this, &Eve::updateUndoActions);
+    connect(history, &QUndoStack::cleanChanged, this, &Eve::updateUndoActions);
+    // Back where the last save or load left the table, there is nothing left to save.
+    connect(history, &QUndoStack::cleanChanged, this, [this](bool clean) {
+        if (clean != !modifiedFlag)
+            setModifiedFlag(!clean);
+    });
+    connect(pending, &PendingRowsProxy::aboutToEditCell, this,
+        [this] { beforeCellEdit = model->snapshot(); });
+    connect(pending, &PendingRowsProxy::cellEdited, this, [this](const QModelIndex &edited) {
+        const QString name = model->index(edited.row(), Column::Variable).data().toString();
+        recordChange(tr("Edit %1").arg(name), beforeCellEdit, name);
+    });
+
+    rowCountLabel = new QLabel(this);
+    statusBar()->addPermanentWidget(rowCountLabel);
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(filter, signal, this, &Eve::updateRowCount);
+    connect(filter, &QAbstractItemModel::modelReset, this, &Eve::updateRowCount);
+    connect(filter, &QAbstractItemModel::layoutChanged, this, &Eve::updateRowCount);
+    updateRowCount();
+}
+
+QModelIndex Eve::modelIndex(const QModelIndex &shown) const
+{
+    if (shown.model() != filter)
+        return QModelIndex();
+    return pending->mapToSource(filter->mapToSource(shown));
+}
+
+QModelIndex Eve::shownIndex(const QModelIndex &modelIndex) const
+{
+    return filter->mapFromSource(pending->mapFromSource(modelIndex));
+}
+
+int Eve::currentModelRow() const
+{
+    const QModelIndex current = modelIndex(tableView->selectionModel()->currentIndex());
+    return current.isValid() ? current.row() : -1;
 }
 
 Eve::~Eve()
 {
+    // The history signals as it clears; the actions it would update go first.
+    history->disconnect(this);
+    // The view and the proxies go before the model they show.
+    tableView->setModel(nullptr);
+    delete filter;
+    delete pending;
     delete model;
 }
 
 void Eve::reportUnreadableFiles()
 {
+    // One box for each file, however often and under whatever names the lists hold
+    // it: a start must not turn into a row of identical boxes.
+    QSet<QString> reported;
     for (const QString &name : model->unreadableFiles()) {
+        const QFileInfo info(name);
+        QString file = info.canonicalFilePath();
+        if (file.isEmpty())
+            file = QDir::cleanPath(info.absoluteFilePath());
+        if (reported.contains(file))
+            continue;
+        reported.insert(file);
         QMessageBox box;
         box.setTextFormat(Qt::PlainText);
         box.setText(EveModel::tr("Couldn't open file: %1 !").arg(name));
@@ -93,53 +210,85 @@ bool Eve::confirmCriticalChange()
 
 namespace {
 
-struct ColumnWidthKey
+struct ColumnWidth
 {
     int column;
-    const char *key;
     int defaultWidth;
 };
 
-constexpr ColumnWidthKey columnWidthKeys[] = {
-    {Column::Variable, "cVariableWidth", 230},
-    {Column::Value, "cValueWidth", 200},
-    {Column::Origin, "cOriginWidth", 90},
-    {Column::Description, "cDescriptionWidth", 870},
+// Together with Description's share they fit the default window; Description takes
+// what is left once the window is laid out (fitDescriptionColumn).
+constexpr ColumnWidth columnWidths[] = {
+    {Column::Variable, 200},
+    {Column::Value, 280},
+    {Column::Origin, 150},
+    {Column::Description, 230},
 };
+constexpr int minimumDescriptionWidth = 120;
 
 } // namespace
 
 void Eve::readSettings()
 {
     QSettings settings;
-    settings.beginGroup(QStringLiteral("MainWindow"));
-    resize(settings.value(QStringLiteral("size"), QSize(935, 650)).toSize());
-    restoreState(settings.value(QStringLiteral("state")).toByteArray(), 0);
+    settings.beginGroup(SettingsKeys::mainWindowGroup());
+    resize(settings.value(SettingsKeys::size(), QSize(935, 650)).toSize());
+    restoreState(settings.value(SettingsKeys::state()).toByteArray(), 0);
     settings.endGroup();
 
-    settings.beginGroup(QStringLiteral("tableView"));
-    for (const ColumnWidthKey &c : columnWidthKeys) {
-        const int width = settings.value(QLatin1String(c.key)).toInt();
+    settings.beginGroup(SettingsKeys::tableViewGroup());
+    for (const ColumnWidth &c : columnWidths) {
+        const int width = settings.value(SettingsKeys::columnWidth(c.column)).toInt();
         tableView->setColumnWidth(c.column, width < 1 ? c.defaultWidth : width);
+        if (c.column == Column::Description)
+            descriptionWidthStored = width >= 1;
     }
     settings.endGroup();
+}
+
+void Eve::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!descriptionWidthStored) {
+        fitDescriptionColumn();
+        // Fitted once: from now on the width is the user's, and it is stored as such.
+        descriptionWidthStored = true;
+    }
+}
+
+void Eve::fitDescriptionColumn()
+{
+    layout()->activate();
+    centralWidget()->layout()->activate();
+    // The vertical scroll bar is counted whether it shows or not: a table that grows
+    // must not gain a horizontal one.
+    const QHeaderView *rowHeader = tableView->verticalHeader();
+    int room = tableView->width() - 2 * tableView->frameWidth()
+        - qMax(rowHeader->sizeHint().width(), rowHeader->minimumWidth())
+        - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tableView->verticalScrollBar());
+    for (const ColumnWidth &c : columnWidths) {
+        if (c.column != Column::Description)
+            room -= tableView->columnWidth(c.column);
+    }
+    tableView->setColumnWidth(Column::Description, qMax(minimumDescriptionWidth, room));
 }
 
 void Eve::writeSettings()
 {
     QSettings settings;
-    settings.beginGroup(QStringLiteral("MainWindow"));
-    settings.setValue(QStringLiteral("size"), size());
-    settings.setValue(QStringLiteral("state"), saveState(0));
+    settings.beginGroup(SettingsKeys::mainWindowGroup());
+    settings.setValue(SettingsKeys::size(), size());
+    settings.setValue(SettingsKeys::state(), saveState(0));
     settings.endGroup();
 
-    settings.beginGroup(QStringLiteral("tableView"));
-    for (const ColumnWidthKey &c : columnWidthKeys)
-        settings.setValue(QLatin1String(c.key), tableView->columnWidth(c.column));
+    settings.beginGroup(SettingsKeys::tableViewGroup());
+    for (const ColumnWidth &c : columnWidths)
+        settings.setValue(SettingsKeys::columnWidth(c.column), tableView->columnWidth(c.column));
     settings.endGroup();
 }
 
 void Eve::resort()
 {
-    model->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
+    // Through the proxy, which places the removed rows by the same order.
+    pending->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
 }

@@ -1,13 +1,18 @@
 #include "app/eve.h"
 
+#include "app/pendingrowsproxy.h"
 #include "dialogs/preferencesdialog.h"
+#include "dialogs/restoredialog.h"
+#include "dialogs/reviewchangesdialog.h"
 #include "model/evemodel.h"
 
 #include <QCloseEvent>
+#include <QLocale>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QUndoStack>
 
-// Commands on the unsaved changes as a whole: Save, Reset, Preferences, closing.
+// Commands on the unsaved changes as a whole: Save, Reset, Restore, Preferences, closing.
 
 namespace {
 
@@ -22,6 +27,8 @@ void warnSaveFailed(Eve *window)
 bool Eve::writeChanges()
 {
     const bool saved = model->saveChanges();
+    // The save clears the marks of what it wrote without telling the view.
+    pending->refreshMarks();
     for (const QString &text : model->lastSaveReport().warnings)
         QMessageBox::warning(nullptr, EveModel::tr("Warning!"), text, QMessageBox::Ok);
     return saved;
@@ -30,6 +37,8 @@ bool Eve::writeChanges()
 void Eve::save()
 {
     if (writeChanges()) {
+        // What is saved is no longer undone here.
+        history->clear();
         setModifiedFlag(false);
         statusBar()->showMessage(tr("Changes were saved successfully!"), 5000);
         QMessageBox::warning(this, tr("Changes were saved"),
@@ -41,18 +50,74 @@ void Eve::save()
     }
 }
 
+int Eve::unsavedChangeCount() const
+{
+    int count = model->removedRows().size();
+    for (const VariableRow &row : qAsConst(*model->rows)) {
+        if (!row.at(Column::Modified).isEmpty())
+            ++count;
+    }
+    return count;
+}
+
 void Eve::reset()
 {
-    if (QMessageBox::warning(this, tr("Attention!"), tr("Do you really want to reset?"),
-            QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
+    QMessageBox question(QMessageBox::Warning, tr("Attention!"), tr("Do you really want to reset?"),
+        QMessageBox::Yes | QMessageBox::No, this);
+    // Beside the question, so that its text stays what it always was.
+    const int changes = unsavedChangeCount();
+    question.setInformativeText(changes == 1
+            ? tr("This drops 1 unsaved change.")
+            : tr("This drops %n unsaved changes.", nullptr, changes));
+    if (question.exec() != QMessageBox::Yes)
         return;
     if (!model->reload())
         return;
+    history->clear();
     reportUnreadableFiles();
     setModifiedFlag(false);
     statusBar()->showMessage(tr("All changes were reseted!"), 5000);
     resort();
+}
+
+void Eve::showRestoreDialog()
+{
+    RestoreDialog dialog(this, BackupStore());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const BackupStore::Version version = dialog.chosenVersion();
+    // The table is read again after the restore.
+    if (modifiedFlag
+        && QMessageBox::warning(this, tr("Attention!"),
+               tr("The table is read again after a restore, and your unsaved changes will be "
+                  "lost. Restore anyway?"),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            != QMessageBox::Yes)
+        return;
+    QString error;
+    if (!model->restoreVersion(version, &error)) {
+        QMessageBox box(QMessageBox::Warning, tr("Attention!"), error, QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        return;
+    }
+    if (!model->reload())
+        return;
+    reportUnreadableFiles();
+    setModifiedFlag(false);
+    statusBar()->showMessage(
+        tr("%1 is back as it was before the save of %2.")
+            .arg(
+                version.path, QLocale().toString(version.time.toLocalTime(), QLocale::ShortFormat)),
+        5000);
+    resort();
+}
+
+void Eve::reviewChanges()
+{
+    // The same plan the save would make, with nothing written.
+    ReviewChangesDialog dialog(model->plannedSave(), model->plannedSettings(), model->home, this);
+    dialog.exec();
 }
 
 void Eve::showPreferencesDialog()
@@ -81,6 +146,7 @@ void Eve::showPreferencesDialog()
 
     if (!model->reload())
         return;
+    history->clear();
     reportUnreadableFiles();
     setModifiedFlag(false);
     statusBar()->showMessage(tr("New settings have been applied!"), 2000);

@@ -1,46 +1,6 @@
-#include "app/eve.h"
-#include "app/integration/vutraintegration.h"
-#include "app/qtsingleapplication.h"
-#include "app/translations.h"
-
-#include <QIcon>
-#include <QLocale>
-
-#include <cstdio>
-
-namespace {
-
-// A start that ends without a window, or starts without its guard, says why.
-void reportProblems(const QtSingleApplication &app)
-{
-    const QByteArray name = QCoreApplication::applicationName().toLocal8Bit();
-    for (const QString &problem : app.warnings())
-        std::fprintf(stderr, "%s: %s\n", name.constData(), problem.toLocal8Bit().constData());
-}
-
-} // namespace
+#include "app/startup.h"
 
 int main(int argc, char *argv[])
 {
-    QtSingleApplication app(argc, argv, true);
-    // Before the single-instance check, so that what it reports is in the user's
-    // language; it reads no settings.
-    installTranslations(&app, QLocale());
-    const bool running = app.isRunning();
-    if (running)
-        app.sendMessage(QStringLiteral("raise"), 5000);
-    reportProblems(app);
-    if (running)
-        return 1;
-
-    // The Help menu's About box shows the description in the user's language.
-    vutraInit("1.1.1",
-        QT_TRANSLATE_NOOP("VutraHelpMenu",
-            "Korimel provides easy and convenient way to manage environment variables."));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("utilities-terminal"), QIcon()));
-
-    Eve window(nullptr);
-    app.setActivationWindow(&window, true);
-    window.show();
-    return app.exec();
+    return runEditor(argc, argv);
 }

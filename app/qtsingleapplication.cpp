@@ -64,10 +64,7 @@ bool peerIsSameUser(QLocalSocket *socket)
 
 } // namespace
 
-QtSingleApplication::QtSingleApplication(int &argc, char **argv, bool GUIenabled)
-    : QApplication(argc, argv, GUIenabled)
-{
-}
+QtSingleApplication::QtSingleApplication(int &argc, char **argv) : QApplication(argc, argv) { }
 
 QtSingleApplication::~QtSingleApplication()
 {
@@ -212,11 +209,6 @@ void QtSingleApplication::setActivationWindow(QWidget *w, bool activate)
 {
     window = w;
     activateOnMessage = activate;
-}
-
-QWidget *QtSingleApplication::activationWindow() const
-{
-    return window;
 }
 
 void QtSingleApplication::activateWindow()

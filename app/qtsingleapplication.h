@@ -15,7 +15,7 @@ class QtSingleApplication : public QApplication
 {
     Q_OBJECT
 public:
-    QtSingleApplication(int &argc, char **argv, bool GUIenabled = true);
+    QtSingleApplication(int &argc, char **argv);
     ~QtSingleApplication() override;
 
     // True when another copy already runs; otherwise this copy becomes the one
@@ -28,7 +28,6 @@ public:
     QStringList warnings() const { return problems; }
     // A message from a later start brings this window to the front.
     void setActivationWindow(QWidget *window, bool activateOnMessage = true);
-    QWidget *activationWindow() const;
 
 public slots:
     void activateWindow();

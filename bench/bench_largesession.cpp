@@ -1,8 +1,8 @@
 // A large session: 10,000 environment variables and 50 start-up files of 2,000
 // lines. Model construction against reading the same files and finding their
 // definitions; then the same at 4 and 16 times the size, to show that the cost grows
-// linearly. And one start-up file of 100,000 lines: finding its definitions as loading
-// does, against reading it.
+// linearly. The loading of the files alone against reading their bytes; and one
+// start-up file of 100,000 lines, loaded against reading its bytes and its lines.
 
 #include "benchdata.h"
 #include "benchreport.h"
@@ -32,6 +32,19 @@ int readAndRecognise(const QStringList &files)
                            .size();
     }
     return definitions;
+}
+
+// What reading the files costs at the least: their bytes.
+qint64 readRaw(const QStringList &files)
+{
+    qint64 bytes = 0;
+    for (const QString &name : files) {
+        QFile file(name);
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("cannot read %s", qPrintable(name));
+        bytes += file.readAll().size();
+    }
+    return bytes;
 }
 
 // Loading one long file as the model does, against reading its bytes and against
@@ -124,6 +137,20 @@ int main(int argc, char *argv[])
             QStringLiteral("ms"), 2.0);
         if (size.scale == 1) {
             base = pair;
+            // The reading of the files alone (the model marks the Origins again), against
+            // a raw read of the same bytes.
+            qint64 bytes = 0;
+            EveModel loaded;
+            const BenchReport::Pair raw = BenchReport::timeAgainstLimit(
+                size.runs, [&loaded]() { loaded.loadFromFiles(); },
+                [&]() { bytes = readRaw(files); });
+            if (bytes != session.fileBytes)
+                qFatal("read %lld bytes of %lld", bytes, session.fileBytes);
+            BenchReport::printRow(QStringLiteral("Large session"),
+                QStringLiteral("load of %L1 lines in %2 files, against a raw read of them")
+                    .arg(session.lines)
+                    .arg(files.size()),
+                raw.measuredMs, raw.limitMs, QStringLiteral("ms"), 5.0);
         } else {
             // Linear when the model grows no faster than the limit, which is linear.
             BenchReport::printRow(QStringLiteral("Large session"),

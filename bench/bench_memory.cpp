@@ -1,6 +1,7 @@
 // Memory: the peak resident memory of the editor with the large session, against
 // the minimal program with a typical session plus the raw size of the data (the
-// environment entries and the start-up files).
+// environment entries and the start-up files); and of the editor with 50,000 saved
+// variables in its settings against the same with empty settings, per MB of the store.
 
 #include "benchdata.h"
 #include "benchreport.h"
@@ -8,6 +9,7 @@
 #include "windowrun.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 int main(int argc, char *argv[])
 {
@@ -41,5 +43,25 @@ int main(int argc, char *argv[])
             .arg(BenchReport::median(minimal), 0, 'f', 1),
         BenchReport::median(editor) - BenchReport::median(minimal), dataMb, QStringLiteral("MB"),
         3.0);
+
+    BenchSession::clear();
+    BenchData::writeDebianStartupFiles();
+    const QString store = BenchData::writeSavedVariables(50000, WindowRun::editorApplication());
+    const QProcessEnvironment child = BenchSession::childEnvironment(typical);
+    QProcessEnvironment empty = child;
+    empty.insert(
+        QStringLiteral("XDG_CONFIG_HOME"), BenchSession::home() + QStringLiteral("/empty"));
+    QVector<double> saved;
+    QVector<double> none;
+    for (int i = 0; i < runs; ++i) {
+        saved << WindowRun::runEditor(child).peakResidentMb;
+        none << WindowRun::runEditor(empty).peakResidentMb;
+    }
+    BenchReport::printRow(QStringLiteral("Memory"),
+        QStringLiteral("peak RSS with 50,000 saved variables above empty settings (%1 MB), per "
+                       "MB of the store")
+            .arg(BenchReport::median(none), 0, 'f', 1),
+        BenchReport::median(saved) - BenchReport::median(none),
+        QFileInfo(store).size() / (1024.0 * 1024.0), QStringLiteral("MB"), 3.0);
     return 0;
 }

@@ -1,5 +1,8 @@
 // Saving 100 changed variables into one start-up file of 2,000 lines, against a
-// single atomic rewrite of that file with the same result.
+// single atomic rewrite of that file with the same result; the same with 10,000 and
+// 50,000 saved variables in the settings, against that rewrite and one write of the
+// settings; and saving K = 10 to 10,000 new variables into that file, against one
+// rewrite of the result.
 
 #include "benchdata.h"
 #include "benchreport.h"
@@ -82,6 +85,35 @@ int main(int argc, char *argv[])
     if (readFile(session.file) != saved)
         qFatal("the save wrote something else");
 
+    // The same save, the settings holding many saved variables already and each save
+    // giving the 100 variables new descriptions: the store is parsed once in the
+    // process and written once per save.
+    QVector<QPair<int, BenchReport::Pair>> large;
+    for (const int count : {10000, 50000}) {
+        QSettings().clear();
+        const QString store = BenchData::writeSavedVariables(count);
+        int round = 0;
+        const auto restoreAll = [&]() {
+            restore();
+            const QString description = QStringLiteral("Saved in round %1").arg(++round);
+            for (VariableRow &row : *model.rows) {
+                if (!row.at(Column::Modified).isEmpty())
+                    row[Column::Description] = description;
+            }
+        };
+        restoreAll();
+        save();
+        const QByteArray written = readFile(store);
+        const auto rewriteBoth = [&]() {
+            rewrite();
+            SafeFile file(store);
+            if (!file.open() || !file.stage(written) || !file.commit())
+                qFatal("the rewrite failed");
+        };
+        large.append({count, BenchReport::timeAgainstLimit(11, save, rewriteBoth, restoreAll)});
+    }
+    QSettings().clear();
+
     const QString what = QStringLiteral("%1 changed variables into one file of %L2 lines")
                              .arg(BenchData::savingChanged)
                              .arg(BenchData::savingFileLines);
@@ -90,5 +122,45 @@ int main(int argc, char *argv[])
     BenchReport::printRow(QStringLiteral("Saving"),
         what + QStringLiteral(", first save: 100 new settings groups"), first.measuredMs,
         first.limitMs, QStringLiteral("ms"), 3.0);
+    for (const auto &entry : qAsConst(large)) {
+        BenchReport::printRow(QStringLiteral("Saving"),
+            what
+                + QStringLiteral(", new descriptions, %L1 saved in the settings; limit: the "
+                                 "rewrite and one settings write")
+                      .arg(entry.first),
+            entry.second.measuredMs, entry.second.limitMs, QStringLiteral("ms"), 3.0);
+    }
+
+    // K new variables into the same file: the save's cost grows as the result does.
+    for (const int count : {10, 100, 1000, 10000}) {
+        BenchSession::writeFile(session.file, original);
+        EveModel fresh(nullptr);
+        for (int i = 0; i < count; ++i) {
+            fresh.insertVariable(fresh.rowCount(), 1,
+                {QStringLiteral("NEW_%1").arg(i), QStringLiteral("/opt/new/%1").arg(i), QString()});
+        }
+        const VariableRows added = *fresh.rows;
+        const auto saveNew = [&fresh]() {
+            if (!fresh.saveChanges())
+                qFatal("the save failed");
+        };
+        const auto restoreNew = [&]() {
+            BenchSession::writeFile(session.file, original);
+            *fresh.rows = added;
+        };
+        restoreNew();
+        saveNew();
+        const QByteArray result = readFile(session.file);
+        const auto rewriteNew = [&]() {
+            SafeFile file(session.file);
+            if (!file.open() || !file.stage(result) || !file.commit())
+                qFatal("the rewrite failed");
+        };
+        const BenchReport::Pair pair = BenchReport::timeAgainstLimit(
+            count >= 10000 ? 5 : 11, saveNew, rewriteNew, restoreNew);
+        BenchReport::printRow(QStringLiteral("Saving"),
+            QStringLiteral("%L1 new variables into that file").arg(count), pair.measuredMs,
+            pair.limitMs, QStringLiteral("ms"), 3.0);
+    }
     return 0;
 }

@@ -5,7 +5,9 @@
 #include "model/evemodel.h"
 #include "profiles/systempaths.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QSettings>
 
 #include <random>
 
@@ -354,6 +356,25 @@ VariableRows largeTable(int count)
             description, Scope::local(), g.chance(5) ? vipTrue() : QString(), QString()});
     }
     return rows;
+}
+
+QString writeSavedVariables(int count, const QString &application)
+{
+    Generator g(1900);
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
+        QCoreApplication::organizationName(),
+        application.isEmpty() ? QCoreApplication::applicationName() : application);
+    for (int i = 0; i < count; ++i) {
+        const QString group = QStringLiteral("variables/SAVED_%1_%2/").arg(g.prefix()).arg(i);
+        QStringList sentence;
+        for (int w = g.below(8); w >= 0; --w)
+            sentence << g.word();
+        settings.setValue(group + QLatin1String("description"), sentence.join(QLatin1Char(' ')));
+        if (i % 2)
+            settings.setValue(group + QLatin1String("vip"), QString());
+    }
+    settings.sync();
+    return settings.fileName();
 }
 
 } // namespace BenchData

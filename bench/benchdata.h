@@ -62,4 +62,10 @@ SavingSession writeSavingSession();
 // values, Origins spread over the start-up files, descriptions for some variables.
 VariableRows largeTable(int count);
 
+// Fills the settings store of `application` (empty: this process) as `count` saved
+// variables leave it, each with a description and half of them with an empty critical
+// flag, as older versions stored them, beside the lists of start-up files. Returns the
+// path of the store.
+QString writeSavedVariables(int count, const QString &application = QString());
+
 } // namespace BenchData

@@ -43,7 +43,8 @@ void isolateProcess()
         = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/vutra-bench-XXXXXX"));
     if (!sessionDir->isValid())
         qFatal("cannot create a temporary session directory");
-    for (const char *sub : {"home", "config", "config-dirs", "cache", "root/etc", "root/tmp"})
+    for (const char *sub :
+        {"home", "config", "config-dirs", "cache", "data", "root/etc", "root/tmp"})
         QDir().mkpath(path(sub));
     // A session's runtime directory is a tmpfs, where the single-instance lock costs
     // no disk flush; /dev/shm is one where it exists.
@@ -59,6 +60,7 @@ void isolateProcess()
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(path("config")));
     qputenv("XDG_CONFIG_DIRS", QFile::encodeName(path("config-dirs")));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(path("cache")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(path("data"))); // the backups of saves
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir->path()));
     qputenv("VUTRA_SYSTEM_ROOT", QFile::encodeName(systemRoot()));
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -78,7 +80,7 @@ QStringList isolationEntries()
 {
     QStringList entries;
     for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_CACHE_HOME",
-             "XDG_RUNTIME_DIR", "VUTRA_SYSTEM_ROOT", "QT_QPA_PLATFORM"})
+             "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "VUTRA_SYSTEM_ROOT", "QT_QPA_PLATFORM"})
         entries << QLatin1String(name) + QLatin1Char('=') + qEnvironmentVariable(name);
     return entries;
 }

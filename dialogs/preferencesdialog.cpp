@@ -2,6 +2,7 @@
 
 #include "app/integration/vutraintegration.h"
 #include "model/evemodel.h"
+#include "model/settingskeys.h"
 #include "profiles/systempaths.h"
 
 #include <QFileDialog>
@@ -12,43 +13,18 @@
 
 namespace {
 
-// Up, Down and Remove act on the current entry, so they follow it.
-void updateButtons(QListWidget *list, QPushButton *up, QPushButton *down, QPushButton *remove)
-{
-    const int row = list->currentRow();
-    const bool current = row >= 0;
-    remove->setEnabled(current);
-    up->setEnabled(current && row > 0);
-    down->setEnabled(current && row < list->count() - 1);
-}
-
-bool moveCurrent(QListWidget *list, int offset)
-{
-    const int row = list->currentRow();
-    const int target = row + offset;
-    if (row < 0 || target < 0 || target >= list->count())
-        return false;
-    QListWidgetItem *item = list->takeItem(row);
-    list->insertItem(target, item);
-    list->setCurrentRow(target);
-    return true;
-}
-
-bool removeCurrent(QListWidget *list, QPushButton *up, QPushButton *down, QPushButton *remove)
-{
-    QListWidgetItem *item = list->takeItem(list->currentRow());
-    if (!item)
-        return false;
-    delete item;
-    // The list picked its new current item while the old one was still in it.
-    updateButtons(list, up, down, remove);
-    return true;
-}
-
 QIcon buttonIcon(const QWidget *widget, const char *themeName, QStyle::StandardPixmap fallback)
 {
     // Without an icon the button would be blank: it has no text of its own.
     return QIcon::fromTheme(QLatin1String(themeName), widget->style()->standardIcon(fallback));
+}
+
+QStringList entries(const QListWidget *list)
+{
+    QStringList result;
+    for (int i = 0; i < list->count(); ++i)
+        result.append(list->item(i)->text());
+    return result;
 }
 
 } // namespace
@@ -62,17 +38,17 @@ preferencesDialog::preferencesDialog(QWidget *parent, EveModel *model)
     setupUi(this);
 
     QSettings settings;
-    resize(settings.value(QStringLiteral("preferencesDialog/size"), QSize(400, 400)).toSize());
+    settings.beginGroup(SettingsKeys::preferencesDialogGroup());
+    resize(settings.value(SettingsKeys::size(), QSize(400, 400)).toSize());
+    settings.endGroup();
 
     setWindowTitle(tr("Preferences"));
-    systemUpButton->setIcon(buttonIcon(this, "go-up", QStyle::SP_ArrowUp));
-    systemDownButton->setIcon(buttonIcon(this, "go-down", QStyle::SP_ArrowDown));
-    systemAddButton->setIcon(buttonIcon(this, "list-add", QStyle::SP_DialogOpenButton));
-    systemRemoveButton->setIcon(buttonIcon(this, "list-remove", QStyle::SP_TrashIcon));
-    userUpButton->setIcon(buttonIcon(this, "go-up", QStyle::SP_ArrowUp));
-    userDownButton->setIcon(buttonIcon(this, "go-down", QStyle::SP_ArrowDown));
-    userAddButton->setIcon(buttonIcon(this, "list-add", QStyle::SP_DialogOpenButton));
-    userRemoveButton->setIcon(buttonIcon(this, "list-remove", QStyle::SP_TrashIcon));
+    for (const FileList &files : {systemList(), userList()}) {
+        files.up->setIcon(buttonIcon(this, "go-up", QStyle::SP_ArrowUp));
+        files.down->setIcon(buttonIcon(this, "go-down", QStyle::SP_ArrowDown));
+        files.add->setIcon(buttonIcon(this, "list-add", QStyle::SP_DialogOpenButton));
+        files.remove->setIcon(buttonIcon(this, "list-remove", QStyle::SP_TrashIcon));
+    }
 
     buttonBox->button(QDialogButtonBox::Ok)->setEnabled(false);
     buttonBox->setFocus(Qt::OtherFocusReason);
@@ -103,25 +79,20 @@ void preferencesDialog::setChanged(bool changed)
 void preferencesDialog::applySettings()
 {
     QSettings settings;
-    settings.beginGroup(QStringLiteral("preferencesDialog"));
-    settings.setValue(QStringLiteral("size"), size());
-    settings.setValue(QStringLiteral("pos"), pos());
+    settings.beginGroup(SettingsKeys::preferencesDialogGroup());
+    settings.setValue(SettingsKeys::size(), size());
+    settings.setValue(SettingsKeys::pos(), pos());
     settings.endGroup();
 
-    model->systemFiles.clear();
-    for (int i = 0; i < systemFilesList->count(); ++i)
-        model->systemFiles.append(systemFilesList->item(i)->text());
-    model->userFiles.clear();
-    for (int i = 0; i < userFilesList->count(); ++i)
-        model->userFiles.append(userFilesList->item(i)->text());
+    model->systemFiles = entries(systemFilesList);
+    model->userFiles = entries(userFilesList);
 
-    settings.beginGroup(QStringLiteral("configFiles"));
-    settings.setValue(QStringLiteral("system"), model->systemFiles);
+    settings.beginGroup(SettingsKeys::configFilesGroup());
+    settings.setValue(SettingsKeys::systemFiles(), model->systemFiles);
     // Other shells have no stored user list; the model starts it from their default file.
-    if (model->shellType == Shell::Bash)
-        settings.setValue(QStringLiteral("bash"), model->userFiles);
-    else if (model->shellType == Shell::CshFamily)
-        settings.setValue(QStringLiteral("tcsh"), model->userFiles);
+    const QString userKey = SettingsKeys::userFiles(model->shellType);
+    if (!userKey.isEmpty())
+        settings.setValue(userKey, model->userFiles);
     settings.endGroup();
 }
 
@@ -165,67 +136,106 @@ void preferencesDialog::on_buttonBox_clicked(QAbstractButton *button)
     }
 }
 
-void preferencesDialog::on_userAddButton_clicked()
+preferencesDialog::FileList preferencesDialog::systemList() const
 {
-    const QString path = chooseFile(model->home);
+    return {systemFilesList, systemUpButton, systemDownButton, systemAddButton, systemRemoveButton};
+}
+
+preferencesDialog::FileList preferencesDialog::userList() const
+{
+    return {userFilesList, userUpButton, userDownButton, userAddButton, userRemoveButton};
+}
+
+void preferencesDialog::addFile(const FileList &files, const QString &startDirectory)
+{
+    const QString path = chooseFile(startDirectory);
     if (path.isEmpty())
         return;
     // Listing a file twice is harmless: the model only reads it twice.
-    userFilesList->addItem(path);
+    files.list->addItem(path);
     setChanged(true);
+}
+
+void preferencesDialog::removeFile(const FileList &files)
+{
+    QListWidgetItem *item = files.list->takeItem(files.list->currentRow());
+    if (!item)
+        return;
+    delete item;
+    // The list picked its new current item while the old one was still in it.
+    updateButtons(files);
+    setChanged(true);
+}
+
+void preferencesDialog::moveFile(const FileList &files, int offset)
+{
+    QListWidget *list = files.list;
+    const int row = list->currentRow();
+    const int target = row + offset;
+    if (row < 0 || target < 0 || target >= list->count())
+        return;
+    QListWidgetItem *item = list->takeItem(row);
+    list->insertItem(target, item);
+    list->setCurrentRow(target);
+    setChanged(true);
+}
+
+void preferencesDialog::updateButtons(const FileList &files)
+{
+    // Up, Down and Remove act on the current entry, so they follow it.
+    const int row = files.list->currentRow();
+    const bool current = row >= 0;
+    files.remove->setEnabled(current);
+    files.up->setEnabled(current && row > 0);
+    files.down->setEnabled(current && row < files.list->count() - 1);
+}
+
+void preferencesDialog::on_userAddButton_clicked()
+{
+    addFile(userList(), model->home);
 }
 
 void preferencesDialog::on_userRemoveButton_clicked()
 {
-    if (removeCurrent(userFilesList, userUpButton, userDownButton, userRemoveButton))
-        setChanged(true);
+    removeFile(userList());
 }
 
 void preferencesDialog::on_userUpButton_clicked()
 {
-    if (moveCurrent(userFilesList, -1))
-        setChanged(true);
+    moveFile(userList(), -1);
 }
 
 void preferencesDialog::on_userDownButton_clicked()
 {
-    if (moveCurrent(userFilesList, 1))
-        setChanged(true);
+    moveFile(userList(), 1);
 }
 
 void preferencesDialog::on_userFilesList_currentItemChanged()
 {
-    updateButtons(userFilesList, userUpButton, userDownButton, userRemoveButton);
+    updateButtons(userList());
 }
 
 void preferencesDialog::on_systemAddButton_clicked()
 {
-    const QString path = chooseFile(SystemPaths::etcDir());
-    if (path.isEmpty())
-        return;
-    systemFilesList->addItem(path);
-    setChanged(true);
+    addFile(systemList(), SystemPaths::etcDir());
 }
 
 void preferencesDialog::on_systemRemoveButton_clicked()
 {
-    if (removeCurrent(systemFilesList, systemUpButton, systemDownButton, systemRemoveButton))
-        setChanged(true);
+    removeFile(systemList());
 }
 
 void preferencesDialog::on_systemUpButton_clicked()
 {
-    if (moveCurrent(systemFilesList, -1))
-        setChanged(true);
+    moveFile(systemList(), -1);
 }
 
 void preferencesDialog::on_systemDownButton_clicked()
 {
-    if (moveCurrent(systemFilesList, 1))
-        setChanged(true);
+    moveFile(systemList(), 1);
 }
 
 void preferencesDialog::on_systemFilesList_currentItemChanged()
 {
-    updateButtons(systemFilesList, systemUpButton, systemDownButton, systemRemoveButton);
+    updateButtons(systemList());
 }

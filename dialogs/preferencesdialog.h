@@ -41,6 +41,23 @@ private slots:
     void on_buttonBox_clicked(QAbstractButton *button);
 
 private:
+    // One of the two lists with the buttons that act on it; the slots of both lists
+    // go through the same steps.
+    struct FileList
+    {
+        QListWidget *list;
+        QPushButton *up;
+        QPushButton *down;
+        QPushButton *add;
+        QPushButton *remove;
+    };
+    FileList systemList() const;
+    FileList userList() const;
+    void addFile(const FileList &files, const QString &startDirectory);
+    void removeFile(const FileList &files);
+    void moveFile(const FileList &files, int offset);
+    static void updateButtons(const FileList &files);
+
     // True after an edit enables OK and Apply; false after an apply disables Apply.
     void setChanged(bool changed);
     void applySettings();

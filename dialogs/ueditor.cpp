@@ -1,61 +1,56 @@
 #include "dialogs/ueditor.h"
 
-#include "app/eve.h"
+#include "dialogs/valueviews.h"
 #include "model/evemodel.h"
+#include "model/settingskeys.h"
 #include "profiles/variablename.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QRegExpValidator>
+#include <QRegularExpressionValidator>
 #include <QSettings>
 
-namespace {
-
-const QString settingsGroup = QStringLiteral("uEditor");
-const QString sizeKey = QStringLiteral("size");
-
-} // namespace
-
-uEditor::uEditor(Eve *parent, Mode mode) : QDialog(parent), isNew(mode == Mode::New)
+uEditor::uEditor(QWidget *parent, Mode mode, bool isRoot, const VariableRow &row)
+    : QDialog(parent), isNew(mode == Mode::New)
 {
     setupUi(this);
+    valueViews = new ValueViews(valueEdit, formLayout, this);
+    valueViews->chainBefore(descriptEdit);
     chainNameAfterButtons();
 
     QSettings settings;
-    settings.beginGroup(settingsGroup);
-    resize(settings.value(sizeKey, QSize(400, 400)).toSize());
+    settings.beginGroup(SettingsKeys::uEditorGroup());
+    resize(settings.value(SettingsKeys::size(), QSize(400, 400)).toSize());
     settings.endGroup();
 
     setWindowIconText(tr("korimel"));
 
     if (isNew)
-        setUpNewMode(parent);
+        setUpNewMode(isRoot);
     else
-        setUpEditMode(parent);
+        setUpEditMode(isRoot, row);
 }
 
 uEditor::~uEditor()
 {
     // Kept on every close, accepted or not, so the next editor opens the same size.
     QSettings settings;
-    settings.beginGroup(settingsGroup);
-    settings.setValue(sizeKey, size());
+    settings.beginGroup(SettingsKeys::uEditorGroup());
+    settings.setValue(SettingsKeys::size(), size());
     settings.endGroup();
 }
 
-void uEditor::setUpNewMode(const Eve *window)
+void uEditor::setUpNewMode(bool isRoot)
 {
     setWindowTitle(tr("Create new variable"));
 
     valueEdit->installEventFilter(this);
     valueEdit->setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(valueEdit);
-    variableEdit->installEventFilter(this);
     okButton()->setEnabled(false);
     buttonBox->button(QDialogButtonBox::Cancel)->setFocus(Qt::OtherFocusReason);
     variableEdit->selectAll();
-    descriptEdit->installEventFilter(this);
-    if (window->model->isRoot)
+    if (isRoot)
         checkBox->setEnabled(true);
     variableEdit->setEnabled(true);
 
@@ -67,13 +62,14 @@ void uEditor::setUpNewMode(const Eve *window)
     checkBox->setChecked(false);
 
     // Only names a shell accepts can be typed: the name ends up in `export NAME=...`.
-    validator = new QRegExpValidator(QRegExp(variableNamePattern()), this);
-    variableEdit->setValidator(validator);
+    variableEdit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(variableNamePattern()), this));
+    connect(variableEdit, &QLineEdit::textChanged, valueViews, &ValueViews::setVariableName);
 
     connectChanges();
 }
 
-void uEditor::setUpEditMode(const Eve *window)
+void uEditor::setUpEditMode(bool isRoot, const VariableRow &row)
 {
     setWindowTitle(tr("Edit variable"));
 
@@ -82,36 +78,46 @@ void uEditor::setUpEditMode(const Eve *window)
     valueEdit->setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(valueEdit);
     valueEdit->setFocus(Qt::OtherFocusReason);
-    if (window->model->isRoot)
+    if (isRoot)
         checkBox->setEnabled(true);
 
-    // Without a current row the fields stay empty; the window does not open the
-    // editor then.
-    const QModelIndex current = window->tableView->selectionModel()->currentIndex();
-    const auto cell = [&current](int column) {
-        return current.isValid() ? current.sibling(current.row(), column).data().toString()
-                                 : QString();
-    };
-    const QString name = cell(Column::Variable);
-    const QString value = cell(Column::Value);
-    const QString description = cell(Column::Description);
-    const QString scope = cell(Column::Scope);
-    const QString vip = cell(Column::Vip);
+    // Without a row the fields stay empty; the window does not open the editor then.
+    const QString name = row.value(Column::Variable);
+    const QString value = row.value(Column::Value);
+    const QString description = row.value(Column::Description);
+    const QString scope = row.value(Column::Scope);
+    const QString vip = row.value(Column::Vip);
+    if (!row.isEmpty() && row.value(Column::Origin) != EveModel::systemMarker())
+        origin = row.value(Column::Origin);
 
     variableEdit->setText(name);
     valueEdit->setPlainText(value);
+    valueViews->setVariableName(name);
     descriptEdit->setPlainText(description);
     checkBox->setChecked(scope == Scope::global());
     if (vip == vipTrue()) {
         vipCheck->setCheckState(Qt::Checked);
-        valueEdit->setEnabled(false);
+        valueViews->setLocked(true);
     } else {
         vipCheck->setCheckState(Qt::Unchecked);
-        valueEdit->setEnabled(true);
+        valueViews->setLocked(false);
     }
 
     // After the filling, so that only the user's changes enable OK.
     connectChanges();
+}
+
+void uEditor::showDefinition(const QString &text, const QString &sessionValue,
+    const QString &writtenWord, const QString &writtenNote)
+{
+    {
+        // Filled in, not typed: OK stays as it was.
+        const QSignalBlocker blocker(valueEdit);
+        valueEdit->setPlainText(text);
+    }
+    valueViews->showDefinition(sessionValue, writtenWord, writtenNote);
+    valueViews->firstControl()->setFocus(Qt::OtherFocusReason);
+    updateReach();
 }
 
 void uEditor::chainNameAfterButtons()
@@ -136,6 +142,37 @@ void uEditor::connectChanges()
     connect(valueEdit, &QPlainTextEdit::textChanged, this, &uEditor::anyTextChanged);
     connect(descriptEdit, &QPlainTextEdit::textChanged, this, &uEditor::anyTextChanged);
     connect(vipCheck, &QCheckBox::stateChanged, this, &uEditor::anyTextChanged);
+    connect(variableEdit, &QLineEdit::textChanged, this, &uEditor::updateReach);
+    connect(checkBox, &QCheckBox::toggled, this, &uEditor::updateReach);
+    updateReach();
+}
+
+void uEditor::showReach(
+    std::function<ReachText::Verdicts(const PendingChange &)> reach, const QString &homeDirectory)
+{
+    reachOf = std::move(reach);
+    home = homeDirectory;
+    updateReach();
+}
+
+void uEditor::updateReach()
+{
+    const QString name = variableEdit->text();
+    if (!reachOf || !isValidVariableName(name)) {
+        reachLabel->clear();
+        reachLabel->hide();
+        return;
+    }
+    PendingChange change;
+    change.name = name;
+    change.value = valueEdit->toPlainText();
+    change.origin = origin;
+    change.global = checkBox->isChecked();
+    const ReachText::Verdicts verdicts = reachOf(change);
+    reachLabel->setText(ReachText::summary(verdicts, home));
+    // Screen readers get words, not marks.
+    reachLabel->setAccessibleName(ReachText::spoken(verdicts, home));
+    reachLabel->setVisible(!verdicts.isEmpty());
 }
 
 QPushButton *uEditor::okButton() const
@@ -168,5 +205,5 @@ void uEditor::anyTextChanged()
 
 void uEditor::on_vipCheck_stateChanged(int state)
 {
-    valueEdit->setEnabled(state == Qt::Unchecked);
+    valueViews->setLocked(state != Qt::Unchecked);
 }

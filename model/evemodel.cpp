@@ -1,5 +1,6 @@
 #include "model/evemodel.h"
 
+#include "model/settingskeys.h"
 #include "profiles/systempaths.h"
 #include "profiles/targetfiles.h"
 
@@ -9,7 +10,8 @@ EveModel::EveModel(QObject *parent)
     : QAbstractTableModel(parent),
       rows(std::make_unique<VariableRows>()),
       headers(std::make_unique<QStringList>()),
-      deletedRows(std::make_unique<VariableRows>())
+      deletedRows(std::make_unique<VariableRows>()),
+      settingsStore(std::make_unique<QSettings>())
 {
     *headers << tr("Variable") << tr("Value") << tr("Origin") << tr("Description");
 
@@ -20,12 +22,12 @@ EveModel::EveModel(QObject *parent)
 
     {
         QSettings settings;
-        settings.beginGroup(QStringLiteral("configFiles"));
-        systemFiles = settings.value(QStringLiteral("system")).toStringList();
-        if (shellType == Shell::Bash)
-            userFiles = settings.value(QStringLiteral("bash")).toStringList();
-        else if (shellType == Shell::CshFamily)
-            userFiles = settings.value(QStringLiteral("tcsh")).toStringList();
+        settings.beginGroup(SettingsKeys::configFilesGroup());
+        systemFiles = settings.value(SettingsKeys::systemFiles()).toStringList();
+        // Other shells have no stored list: theirs starts from the default file alone.
+        const QString userKey = SettingsKeys::userFiles(shellType);
+        if (!userKey.isEmpty())
+            userFiles = settings.value(userKey).toStringList();
         settings.endGroup();
     }
 
@@ -60,11 +62,52 @@ bool EveModel::reload()
     loadEnvironment(fresh);
 
     beginResetModel();
+    forgetOrder();
     deletedRows->clear();
+    removed.clear();
     rows->swap(fresh);
     markOrigins();
     endResetModel();
     return true;
+}
+
+bool EveModel::Snapshot::operator==(const Snapshot &other) const
+{
+    const auto sameEdits
+        = [](const QHash<QString, EditedValue> &a, const QHash<QString, EditedValue> &b) {
+              if (a.size() != b.size())
+                  return false;
+              for (auto it = a.cbegin(); it != a.cend(); ++it) {
+                  const auto other = b.constFind(it.key());
+                  if (other == b.cend() || other->sessionValue != it->sessionValue
+                      || other->fromText != it->fromText)
+                      return false;
+              }
+              return true;
+          };
+    return rows == other.rows && deletedRows == other.deletedRows
+        && removedRows == other.removedRows && keptValues == other.keptValues
+        && sameEdits(editedValues, other.editedValues);
+}
+
+EveModel::Snapshot EveModel::snapshot() const
+{
+    // The rows are shared, not copied, until one of them changes.
+    return {*rows, *deletedRows, removed, editedValues, keptValues};
+}
+
+void EveModel::restore(const Snapshot &snapshot)
+{
+    beginResetModel();
+    *rows = snapshot.rows;
+    *deletedRows = snapshot.deletedRows;
+    removed = snapshot.removedRows;
+    editedValues = snapshot.editedValues;
+    keptValues = snapshot.keptValues;
+    // The rows are in the order of their time, not necessarily of the last sort.
+    forgetOrder();
+    unplacedRow = -1;
+    endResetModel();
 }
 
 int EveModel::rowCount(const QModelIndex &parent) const
@@ -115,32 +158,75 @@ QVariant EveModel::data(const QModelIndex &index, int role) const
     const VariableRow &row = rows->at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole:
         return row.at(index.column());
-    case Qt::ToolTipRole: {
-        QString tip = QStringLiteral("<table>");
-        for (int column : {Column::Variable, Column::Value, Column::Origin}) {
-            QString text = row.at(column);
-            if (text.isEmpty())
-                continue;
-            // Long values are cut, but colon lists are kept whole with room to wrap.
-            if (column == Column::Value && text.size() > 50) {
-                if (text.contains(QLatin1Char(':')))
-                    text.replace(QLatin1Char(':'), QLatin1String(" :"));
-                else
-                    text = text.left(51) + QLatin1String("...");
-            }
-            const QString header = headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-            // Environment text is shown as it is, never interpreted as mark-up.
-            tip += QStringLiteral("<tr><td><b>%1</b>: %2</td></tr>")
-                       .arg(header.toHtmlEscaped(), text.toHtmlEscaped());
-        }
-        tip += QLatin1String("</table>");
-        return tip;
-    }
+    case Qt::EditRole:
+        return index.column() == Column::Value ? editText(row) : row.at(index.column());
+    case Qt::ToolTipRole:
+        return toolTip(row);
     case Qt::StatusTipRole:
         return QString(row.at(Column::Variable) + QLatin1Char('=') + row.at(Column::Value));
+    case SessionValueRole:
+    case WrittenWordRole:
+    case WrittenTextRole:
+    case WrittenNoteRole:
+    case WrittenLineRole:
+        return writtenData(row, role);
     default:
         return QVariant();
     }
+}
+
+namespace {
+
+// The characters of a value, name or origin that a tool tip shows at most.
+constexpr int longestTipText = 2000;
+
+} // namespace
+
+QString EveModel::toolTip(const VariableRow &row) const
+{
+    QVector<QPair<QString, QString>> lines;
+    const auto header = [this](int column) {
+        return headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    };
+    lines.append({header(Column::Variable), row.at(Column::Variable)});
+    lines.append({header(Column::Value), row.at(Column::Value)});
+    // The definition as the file writes it, where that says more than the value.
+    const ShellFile::FileEditor::Written written = writtenDefinition(row);
+    const QString asWritten = writtenData(row, WrittenTextRole).toString();
+    if (written.count == 1 && asWritten != row.at(Column::Value))
+        lines.append({tr("As written"), asWritten});
+    lines.append({header(Column::Origin),
+        written.line > 0 ? tr("%1, line %2").arg(row.at(Column::Origin)).arg(written.line)
+                         : row.at(Column::Origin)});
+
+    QString tip = QStringLiteral("<table>");
+    for (int i = 0; i < lines.size(); ++i) {
+        QString text = lines.at(i).second;
+        if (text.isEmpty())
+            continue;
+        // A tip is laid out whole each time it shows: a value of a hundred thousand
+        // characters would take a good part of a second, and nobody reads that far.
+        if (text.size() > longestTipText)
+            text = text.left(longestTipText) + QChar(0x2026);
+        // Long values are cut, but colon lists are kept whole with room to wrap.
+        if (i > 0 && i + 1 < lines.size() && text.size() > 50) {
+            if (text.contains(QLatin1Char(':')))
+                text.replace(QLatin1Char(':'), QLatin1String(" :"));
+            else
+                text = text.left(51) + QLatin1String("...");
+        }
+        // Environment text is shown as it is, never interpreted as mark-up.
+        tip += QStringLiteral("<tr><td><b>%1</b>: %2</td></tr>")
+                   .arg(lines.at(i).first.toHtmlEscaped(), text.toHtmlEscaped());
+    }
+    // A change not saved yet: where it will apply once it is.
+    if (!row.at(Column::Modified).isEmpty() && !row.at(Column::Variable).isEmpty()) {
+        const ReachText::Verdicts verdicts = reachOf(pendingChangeOf(row));
+        if (!verdicts.isEmpty())
+            tip += QStringLiteral("<tr><td>%1</td></tr>")
+                       .arg(ReachText::summary(verdicts, home).toHtmlEscaped());
+    }
+    tip += QLatin1String("</table>");
+    return tip;
 }

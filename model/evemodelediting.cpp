@@ -2,6 +2,8 @@
 
 #include "profiles/variablename.h"
 
+#include <algorithm>
+
 // Row insertion, removal and edits. The Modified marker and deletedRows are all the
 // save goes by, so every change the user makes has to leave its trace in them.
 
@@ -35,15 +37,27 @@ bool EveModel::setData(const QModelIndex &index, const QVariant &value, int role
 
     if (column == Column::Variable && !isValidVariableName(text))
         return false;
+    // Committing the text an edit starts from changes nothing, and must not mark the row:
+    // saved, the definition would lose what the text keeps ($HOME, $PATH).
+    if (column == Column::Value && text == editText(rows->at(index.row())))
+        return true;
 
     if ((column == Column::Variable || column == Column::Value)
         && !rows->at(index.row()).at(Column::Vip).isEmpty()
         && !(confirmCriticalChange && confirmCriticalChange(index)))
         return false;
 
+    const QString keyBefore = sortKey(index.row());
     VariableRow &row = (*rows)[index.row()];
+    if (column == Column::Value)
+        noteValueEdit(row, text);
+    else if (column == Column::Variable && text != row.at(column))
+        noteRename(row, text);
+    else
+        noteValueKept(row);
     markModified(row, row.at(column));
     row[column] = text;
+    noteKeyChange(index.row(), keyBefore);
     emit dataChanged(index, index);
     return true;
 }
@@ -65,6 +79,7 @@ bool EveModel::insertVariable(int, int, const QStringList &fields, const QModelI
     beginInsertRows(QModelIndex(), at, at);
     rows->append(row);
     endInsertRows();
+    noteUnplaced(at);
     return true;
 }
 
@@ -74,37 +89,87 @@ bool EveModel::updateVariable(const QModelIndex &index, const QString &name, con
     if (!isCellOf(this, index))
         return false;
 
+    const QString keyBefore = sortKey(index.row());
     VariableRow &row = (*rows)[index.row()];
+    // The editor shows the definition as text; given back unchanged, the value stays
+    // what the session has.
+    const bool valueChanged = noteValueEdit(row, value);
+    if (!valueChanged)
+        noteValueKept(row);
     markModified(row, row.at(Column::Value));
+    if (valueChanged)
+        row[Column::Value] = value;
+    if (name != row.at(Column::Variable))
+        noteRename(row, name);
     row[Column::Variable] = name;
-    row[Column::Value] = value;
     row[Column::Description] = description;
     row[Column::Scope] = scope;
     row[Column::Vip] = vip;
+    noteKeyChange(index.row(), keyBefore);
 
     emit dataChanged(
         index.sibling(index.row(), Column::Variable), index.sibling(index.row(), Column::Modified));
     return true;
 }
 
-bool EveModel::removeRows(int row, int, const QModelIndex &)
+bool EveModel::removeRows(int row, int count, const QModelIndex &parent)
 {
-    if (row < 0 || row >= rows->size())
+    if (parent.isValid() || row < 0 || count < 1 || count > rows->size() - row)
         return false;
+    keepDeleted(row, count);
+    removeRun(row, count);
+    finishRemoval();
+    return true;
+}
 
-    beginRemoveRows(QModelIndex(), row, row);
-    // A variable from a start-up file has to be blanked out of it by the next save.
-    if (rows->at(row).at(Column::Origin) != systemMarker())
-        deletedRows->append(rows->at(row));
-    rows->removeAt(row);
+bool EveModel::removeVariables(QVector<int> positions)
+{
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    if (positions.isEmpty() || positions.first() < 0 || positions.last() >= rows->size())
+        return false;
+    for (const int row : qAsConst(positions))
+        keepDeleted(row, 1);
+    // Runs of adjacent rows go at once, the last first, so that the positions before
+    // them still hold.
+    int end = positions.size();
+    while (end > 0) {
+        int start = end - 1;
+        while (start > 0 && positions.at(start - 1) == positions.at(start) - 1)
+            --start;
+        removeRun(positions.at(start), end - start);
+        end = start;
+    }
+    finishRemoval();
+    return true;
+}
+
+void EveModel::keepDeleted(int row, int count)
+{
+    for (int i = row; i < row + count; ++i) {
+        // A variable from a start-up file has to be blanked out of it by the next save.
+        if (rows->at(i).at(Column::Origin) != systemMarker())
+            deletedRows->append(rows->at(i));
+        removed.append(rows->at(i));
+    }
+}
+
+void EveModel::removeRun(int row, int count)
+{
+    beginRemoveRows(QModelIndex(), row, row + count - 1);
+    rows->erase(rows->begin() + row, rows->begin() + row + count);
+    noteRowsRemoved(row, count);
     endRemoveRows();
+}
 
+void EveModel::finishRemoval()
+{
+    emit removedRowsChanged();
     // Announced as a pair, so that views and selections keep their persistent indexes.
     emit layoutAboutToBeChanged();
     emit layoutChanged();
     if (rows->size() <= 1)
         emit disableDel();
-    return true;
 }
 
 bool EveModel::insertRows(int, int, const QModelIndex &)
@@ -115,5 +180,6 @@ bool EveModel::insertRows(int, int, const QModelIndex &)
     beginInsertRows(QModelIndex(), at, at);
     rows->append(placeholder);
     endInsertRows();
+    noteUnplaced(at);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "model/evemodel.h"
 
+#include "model/settingskeys.h"
 #include "profiles/catalogue.h"
 
 #include <QProcess>
@@ -49,10 +50,9 @@ void EveModel::loadEnvironment(VariableRows &target)
 
     const QString system = systemMarker();
 
-    // One settings object for the whole snapshot; nothing writes to it meanwhile.
+    // One settings object for the whole snapshot; nothing writes to it meanwhile. It
+    // reads the store again only when the file changed since the model's own read.
     QSettings settings;
-    const QString descriptionKey = QStringLiteral("/description");
-    const QString vipKey = QStringLiteral("/vip");
 
     QString name;
     QString value;
@@ -68,11 +68,10 @@ void EveModel::loadEnvironment(VariableRows &target)
         applyCatalogue(row);
 
         // A stored key wins over the catalogue even when it is empty.
-        const QString group = QLatin1String("variables/") + name;
-        const QString description = group + descriptionKey;
+        const QString description = SettingsKeys::description(name);
         if (settings.contains(description))
             row[Column::Description] = settings.value(description).toString();
-        const QString vip = group + vipKey;
+        const QString vip = SettingsKeys::vip(name);
         if (settings.contains(vip))
             row[Column::Vip] = settings.value(vip).toString();
 

@@ -1,15 +1,16 @@
 #include "model/evemodel.h"
 
 #include "profiles/fileeditor.h"
+#include "profiles/startupfile.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QVector>
 
 void EveModel::loadFromFiles()
 {
     beginResetModel();
+    forgetOrder();
     markOrigins();
     endResetModel();
 }
@@ -24,18 +25,22 @@ void EveModel::markOrigins()
         positions[rows->at(i).at(Column::Variable)].append(i);
 
     unreadable.clear();
+    writtenFiles.clear();
+    editedValues.clear();
+    keptValues.clear();
+    renamedAway.clear();
+    renamedTo.clear();
     const QStringList files = systemFiles + userFiles;
     for (const QString &name : files) {
-        const QFileInfo info(name);
-        if (!info.exists())
-            continue;
         QFile file(name);
-        // Only regular files are read: opening a FIFO would block for ever, and a
-        // directory or device holds no definitions. The analysis takes CRLF line ends
-        // itself.
-        if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+        switch (ShellFile::openStartupFile(file)) {
+        case ShellFile::StartupFileOpen::Missing:
+            continue;
+        case ShellFile::StartupFileOpen::Refused:
             unreadable << name;
             continue;
+        case ShellFile::StartupFileOpen::Opened:
+            break;
         }
         // Files are taken in list order, so the last file that defines a name wins.
         const VariableRows definitions = parseProfileFile(file);
@@ -52,9 +57,12 @@ void EveModel::markOrigins()
 
 VariableRows EveModel::parseProfileFile(QFile &file) const
 {
-    VariableRows definitions;
+    // Never more than a start-up file may hold, even if the file has grown since it
+    // was opened.
     const QString origin = file.fileName();
-    const ShellFile::FileEditor analysis(file.readAll(), ShellFile::syntaxOf(origin));
+    const ShellFile::FileEditor analysis(
+        file.read(ShellFile::maxFileSize), ShellFile::syntaxOf(origin));
+    VariableRows definitions;
     for (const ShellFile::FileEditor::Definition &definition : analysis.definitions()) {
         definitions.append(VariableRow {definition.name, QString::fromUtf8(definition.word), origin,
             QString(), QString(), QString(), QString()});

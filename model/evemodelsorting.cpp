@@ -28,6 +28,8 @@ bool EveModel::mustSwap(int row, int column, Qt::SortOrder order) const
 
 void EveModel::sort(int logicalIndex, Qt::SortOrder order)
 {
+    // Persistent indexes (a view's current row and selection) follow their rows.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     if (logicalIndex >= 0 && logicalIndex < Column::Count
         && (order == Qt::AscendingOrder || order == Qt::DescendingOrder)) {
         // Stable, so rows that compare equal keep the order they had (for the first
@@ -48,9 +50,97 @@ void EveModel::sort(int logicalIndex, Qt::SortOrder order)
             [order](const Key &a, const Key &b) { return outOfOrder(b.text, a.text, order); });
         VariableRows sorted;
         sorted.reserve(rows->size());
-        for (const Key &key : keys)
+        std::vector<int> newPosition(keys.size());
+        for (const Key &key : keys) {
+            newPosition[size_t(key.position)] = sorted.size();
             sorted.append(std::move((*rows)[key.position]));
+        }
         rows->swap(sorted);
+
+        const QModelIndexList before = persistentIndexList();
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const QModelIndex &index : before)
+            after << createIndex(newPosition[size_t(index.row())], index.column());
+        changePersistentIndexList(before, after);
+        sortedColumn = logicalIndex;
+        sortedOrder = order;
+        unplacedRow = -1;
     }
-    emit layoutChanged();
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void EveModel::sortRow(int row, int column, Qt::SortOrder order)
+{
+    if (row < 0 || row >= rows->size() || column < 0 || column >= Column::Count)
+        return;
+    if (column != sortedColumn || order != sortedOrder
+        || (unplacedRow != -1 && unplacedRow != row)) {
+        sort(column, order);
+        return;
+    }
+    unplacedRow = -1;
+
+    // The other rows are sorted, so a stable sort keeps them in their order and puts
+    // the row after those that go before its key, before those that go after it, and
+    // among those equal to it where it stands. Positions count the other rows only.
+    const QString key = rows->at(row).at(column);
+    const auto other = [this, row, column](int i) -> const QString & {
+        return rows->at(i < row ? i : i + 1).at(column);
+    };
+    const auto firstNotBefore = [&](const auto &isBefore) {
+        int low = 0;
+        int high = rows->size() - 1;
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (isBefore(other(middle)))
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low;
+    };
+    // `a` goes before `b` when the pair (a, b) would have to be swapped the other way.
+    const int equalFrom
+        = firstNotBefore([&](const QString &text) { return outOfOrder(key, text, order); });
+    const int equalTo
+        = firstNotBefore([&](const QString &text) { return !outOfOrder(text, key, order); });
+    const int to = qBound(equalFrom, row, equalTo);
+    if (to == row)
+        return;
+
+    // A move of one row: the view updates that row, not the whole table.
+    beginMoveRows(QModelIndex(), row, row, QModelIndex(), to > row ? to + 1 : to);
+    rows->move(row, to);
+    endMoveRows();
+}
+
+QString EveModel::sortKey(int row) const
+{
+    return sortedColumn == -1 ? QString() : rows->at(row).at(sortedColumn);
+}
+
+void EveModel::noteKeyChange(int row, const QString &keyBefore)
+{
+    if (sortedColumn != -1 && rows->at(row).at(sortedColumn) != keyBefore)
+        noteUnplaced(row);
+}
+
+void EveModel::noteUnplaced(int row)
+{
+    if (sortedColumn == -1 || row == unplacedRow)
+        return;
+    if (unplacedRow == -1)
+        unplacedRow = row;
+    else
+        forgetOrder();
+}
+
+void EveModel::noteRowsRemoved(int row, int count)
+{
+    // Removing rows keeps the order of the others.
+    if (unplacedRow >= row + count)
+        unplacedRow -= count;
+    else if (unplacedRow >= row)
+        unplacedRow = -1;
 }

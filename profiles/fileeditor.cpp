@@ -240,8 +240,10 @@ FileEditor::Outcome FileEditor::rewrite(const QString &name, const QString &word
 {
     const QByteArray key = name.toUtf8();
     const QByteArray value = word.toUtf8();
-    for (Addition &addition : additions) {
-        if (!addition.removed && !addition.unset && addition.name == key) {
+    const auto added = lastAddition.constFind(key);
+    if (added != lastAddition.constEnd()) {
+        Addition &addition = additions[added.value()];
+        if (!addition.removed && !addition.unset) {
             addition.value = value;
             return addition.outcome;
         }
@@ -320,6 +322,7 @@ void FileEditor::add(const QByteArray &key, const QByteArray &value, qsizetype a
     addition.top = at == 0 && outcome.kind == Outcome::Kind::Added;
     addition.unset = unset;
     addition.outcome = outcome;
+    lastAddition.insert(key, additions.size());
     additions.append(addition);
 }
 
@@ -369,8 +372,9 @@ FileEditor::Outcome FileEditor::remove(const QString &name)
         });
         unsetAfter
             = unset < 0 || occurrences[size_t(unset)].position < occurrences[size_t(last)].position;
-        for (const Addition &addition : qAsConst(additions))
-            unsetAfter = unsetAfter && !(addition.unset && addition.name == key);
+        const auto added = lastAddition.constFind(key);
+        if (added != lastAddition.constEnd() && additions.at(added.value()).unset)
+            unsetAfter = false;
     }
     qsizetype at = 0;
     if (unsetAfter) {
@@ -380,8 +384,10 @@ FileEditor::Outcome FileEditor::remove(const QString &name)
     }
 
     bool done = !taken.isEmpty() || last >= 0;
-    for (Addition &addition : additions) {
-        if (addition.name == key && !addition.removed && !addition.unset) {
+    const auto added = lastAddition.constFind(key);
+    if (added != lastAddition.constEnd()) {
+        Addition &addition = additions[added.value()];
+        if (!addition.removed && !addition.unset) {
             addition.removed = true;
             done = true;
         }
@@ -394,8 +400,18 @@ FileEditor::Outcome FileEditor::remove(const QString &name)
         add(key, QByteArray(), at, true, outcome);
         return outcome;
     }
-    if (!done)
+    if (!done) {
         outcome.kind = Outcome::Kind::NothingToRemove;
+        // A function that sets it, which the save does not edit, is worth a word.
+        forEach(byName, key, [&](int at) {
+            const Occurrence &occurrence = occurrences[size_t(at)];
+            if (outcome.reason == Outcome::Reason::None && occurrence.context == Context::Function
+                && exports(occurrence)) {
+                outcome.reason = Outcome::Reason::Function;
+                outcome.line = lineAt(occurrence.position);
+            }
+        });
+    }
     return outcome;
 }
 
@@ -532,6 +548,30 @@ QByteArray FileEditor::content() const
     return normalized(out);
 }
 
+FileEditor::Written FileEditor::lastAssignment(const QString &name) const
+{
+    Written written;
+    const QByteArray key = name.toUtf8();
+    int last = -1;
+    forEach(byName, key, [&](int at) {
+        const Occurrence &occurrence = occurrences[size_t(at)];
+        if (occurrence.use != Use::Assign || occurrence.context == Context::Function
+            || occurrence.valueStart < 0)
+            return;
+        ++written.count;
+        last = at;
+    });
+    if (last < 0)
+        return written;
+    int overriding = -1;
+    const int target = rewriteTarget(key, &overriding);
+    const Occurrence &occurrence = occurrences[size_t(target >= 0 ? target : last)];
+    written.word
+        = text.mid(int(occurrence.valueStart), int(occurrence.valueEnd - occurrence.valueStart));
+    written.line = 1 + int(lineFeeds(text.constData(), text.constData() + occurrence.position));
+    return written;
+}
+
 QVector<FileEditor::Definition> FileEditor::definitions() const
 {
     struct Found
@@ -639,6 +679,13 @@ QString FileEditor::describe(
             break;
         }
         return QCoreApplication::translate("EveModel", text).arg(name, fileName).arg(outcome.line);
+    }
+    if (outcome.kind == Outcome::Kind::NothingToRemove && outcome.reason == Reason::Function) {
+        return QCoreApplication::translate("EveModel",
+            "%1 sets %2 only inside a function (line %3), which the save never edits: the "
+            "function still sets it whenever it is called.")
+            .arg(fileName, name)
+            .arg(outcome.line);
     }
     if (outcome.kind != Outcome::Kind::AddedAfter)
         return QString();

@@ -78,6 +78,18 @@ public:
     // The edited file: CRLF line ends turned into LF, and a final line feed.
     QByteArray content() const;
 
+    // The assignment of `name` an edit starts from, in the file as read: the one a
+    // rewrite changes in place, else the last one; its value word as the file writes
+    // it, the number of its line (from 1), and how many assignments of the name the
+    // file holds outside function bodies (0: none, and the rest is empty).
+    struct Written
+    {
+        QByteArray word;
+        int line = 0;
+        int count = 0;
+    };
+    Written lastAssignment(const QString &name) const;
+
     // A variable the file puts into the environment with a value.
     struct Definition
     {
@@ -238,6 +250,9 @@ private:
     mutable bool unsureNamesKnown = false;
     QVector<QByteArray> values;
     QVector<Addition> additions;
+    // The last addition of each name: an edit of a name looks at that one only, so that
+    // a save of many new variables costs no more for each.
+    QHash<QByteArray, int> lastAddition;
     mutable std::vector<qsizetype> lineStarts; // made when first needed
 };
 

@@ -104,6 +104,7 @@ struct Target
     QByteArray name;
     QList<int> lines; // empty: the line a save adds at the top
     QString baseName;
+    const QByteArray *content = nullptr; // the file as a save leaves it, if given
 };
 
 QString cleanPath(const QString &path)
@@ -137,7 +138,9 @@ public:
             return Flow::Continue;
         QFile file(path);
         QByteArray text;
-        if (file.exists()) {
+        if (isTarget && target.content) {
+            text = *target.content;
+        } else if (file.exists()) {
             if (!file.open(QIODevice::ReadOnly)) {
                 if (isTarget)
                     found(reach, Reason {Why::Unreadable, target.file, firstLine(), 0, {}});
@@ -1084,17 +1087,19 @@ Model::Model(const QString &home, const QString &shell, const Session &session, 
 {
 }
 
-Verdict Model::verdict(Context context, const QString &file, const QString &name) const
+Verdict Model::verdict(
+    Context context, const QString &file, const QString &name, const QByteArray *content) const
 {
     Target target;
     target.file = cleanPath(file);
     target.name = name.toUtf8();
     target.baseName = QFileInfo(target.file).fileName();
+    target.content = content;
     QFile f(file);
-    if (f.exists()) {
-        if (!f.open(QIODevice::ReadOnly))
+    if (content || f.exists()) {
+        if (!content && !f.open(QIODevice::ReadOnly))
             return unknown(Why::Unreadable, target.file, 0);
-        const ScriptOutline outline(f.readAll());
+        const ScriptOutline outline(content ? *content : f.readAll());
         target.lines = outline.definitionLines(target.name);
         // Where the file could not be read through, a definition may stand after.
         if (target.lines.isEmpty() && outline.brokenAt())

@@ -89,7 +89,9 @@ public:
 
     // For the definition of `name` that a save leaves in `file`: the lines that
     // define it there now, or the first line, where a save adds a new definition.
-    Verdict verdict(Context context, const QString &file, const QString &name) const;
+    // `content`, when given, stands for the file as the save will leave it.
+    Verdict verdict(Context context, const QString &file, const QString &name,
+        const QByteArray *content = nullptr) const;
 
     QString home() const { return homeDir; }
     QString shell() const { return shellPath; }

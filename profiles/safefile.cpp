@@ -1,11 +1,16 @@
 #include "profiles/safefile.h"
 
+#include "profiles/startupfile.h"
+#include "profiles/systempaths.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,6 +31,52 @@ void syncDirectory(const QString &directory)
     }
 }
 
+// With the effective ids and capabilities, as opening the file checks them.
+bool mayAccess(const QByteArray &path, int mode)
+{
+    return ::faccessat(AT_FDCWD, path.constData(), mode, AT_EACCESS) == 0;
+}
+
+QString systemError(int code)
+{
+    return qt_error_string(code);
+}
+
+QString notRegular()
+{
+    return QCoreApplication::translate("SafeFile", "It is not a regular file.");
+}
+
+QString tooLarge()
+{
+    return QCoreApplication::translate(
+        "SafeFile", "It is larger than %1 MB, more than any start-up file holds.")
+        .arg(ShellFile::maxFileSize / (1024 * 1024));
+}
+
+// Why a save could not replace `target`, a resolved path, without creating anything:
+// empty when it could. The file itself is checked as opening it for writing would
+// check it, and its directory must take the temporary file that replaces it.
+QString problemOf(const QByteArray &target)
+{
+    struct stat status;
+    if (::stat(target.constData(), &status) == 0) {
+        if (!S_ISREG(status.st_mode))
+            return notRegular();
+        if (status.st_size > ShellFile::maxFileSize)
+            return tooLarge();
+        if (!mayAccess(target, R_OK | W_OK))
+            return systemError(errno);
+    } else if (errno != ENOENT) {
+        return systemError(errno);
+    }
+    const int slash = target.lastIndexOf('/');
+    const QByteArray directory = slash <= 0 ? QByteArray("/") : target.left(slash);
+    if (!mayAccess(directory, W_OK | X_OK))
+        return systemError(errno);
+    return QString();
+}
+
 } // namespace
 
 SafeFile::SafeFile(const QString &fileName, Naming naming)
@@ -41,31 +92,76 @@ SafeFile::~SafeFile()
         ::close(sharedDescriptor);
 }
 
+SafeFile::Naming SafeFile::namingFor(const QString &fileName)
+{
+    const QString path = QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
+    for (const QString &shared : {SystemPaths::globalFallback(), SystemPaths::localFallback()}) {
+        if (path == QDir::cleanPath(QFileInfo(shared).absoluteFilePath()))
+            return Naming::Shared;
+    }
+    return Naming::Own;
+}
+
 QString SafeFile::resolvedPath(const QString &fileName, Naming naming)
 {
-    QString path = QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
     if (naming == Naming::Shared)
-        return path;
-    for (int i = 0; i < maxLinks; ++i) {
-        const QFileInfo info(path);
-        if (!info.isSymLink())
-            break;
-        path = QDir::cleanPath(info.symLinkTarget());
+        return QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
+    // Taken apart as the kernel does: the directory part through realpath(), and a
+    // relative link target from the real directory of its link. Cleaning "a/.." as text
+    // would leave "a" for its parent even where "a" is a link to elsewhere.
+    QByteArray path = QFile::encodeName(fileName);
+    if (!path.startsWith('/'))
+        path = QFile::encodeName(QDir::currentPath()) + '/' + path;
+    for (int i = 0; i <= maxLinks; ++i) {
+        const int slash = path.lastIndexOf('/');
+        const QByteArray name = path.mid(slash + 1);
+        if (name.isEmpty() || name == "." || name == "..")
+            break; // a directory, which no save replaces
+        const QByteArray parent = slash == 0 ? QByteArray("/") : path.left(slash);
+        char *real = ::realpath(parent.constData(), nullptr);
+        if (!real)
+            break; // no such directory: the file cannot be created there either
+        QByteArray directory(real);
+        ::free(real);
+        if (directory.endsWith('/'))
+            directory.chop(1);
+        const QByteArray candidate = directory + '/' + name;
+        char link[4096];
+        const ssize_t size = ::readlink(candidate.constData(), link, sizeof link);
+        if (size < 0 || size_t(size) >= sizeof link)
+            return QFile::decodeName(candidate); // no link: the file, or its place
+        const QByteArray linkTarget(link, int(size));
+        path = linkTarget.startsWith('/') ? linkTarget : directory + '/' + linkTarget;
     }
-    const QFileInfo info(path);
-    const QString directory = QFileInfo(info.absolutePath()).canonicalFilePath();
-    if (directory.isEmpty())
-        return path;
-    if (directory == QLatin1String("/"))
-        return QLatin1Char('/') + info.fileName();
-    return directory + QLatin1Char('/') + info.fileName();
+    return QDir::cleanPath(QFile::decodeName(path));
+}
+
+bool SafeFile::isUsable(const QString &fileName)
+{
+    return problemOf(QFile::encodeName(resolvedPath(fileName))).isEmpty();
+}
+
+bool SafeFile::fail(const QString &reason)
+{
+    error = reason;
+    return false;
+}
+
+bool SafeFile::failWithErrno()
+{
+    return fail(systemError(errno));
 }
 
 bool SafeFile::open()
 {
     if (replacement)
         return true;
-    const bool ok = naming == Naming::Shared ? openShared(true) : openOwn();
+    bool ok = naming == Naming::Shared ? openShared(true) : openOwn();
+    if (ok && naming == Naming::Own) {
+        // Checked first, so that the reason is the system's, not Qt's.
+        const QString problem = problemOf(QFile::encodeName(target));
+        ok = problem.isEmpty() || fail(problem);
+    }
     if (!ok) {
         cancel();
         return false;
@@ -74,6 +170,7 @@ bool SafeFile::open()
     // Writing in place is exactly what must never happen.
     replacement->setDirectWriteFallback(false);
     if (!replacement->open(QIODevice::WriteOnly)) {
+        fail(replacement->errorString());
         replacement.reset();
         cancel();
         return false;
@@ -85,10 +182,10 @@ bool SafeFile::inspect()
 {
     if (replacement)
         return true;
-    const bool ok = naming == Naming::Shared ? openShared(false) : openOwn();
-    // The temporary file open() would create goes into the same directory.
-    const QString directory = QFileInfo(target).absolutePath();
-    return ok && ::access(QFile::encodeName(directory).constData(), W_OK | X_OK) == 0;
+    if (!(naming == Naming::Shared ? openShared(false) : openOwn()))
+        return false;
+    const QString problem = problemOf(QFile::encodeName(target));
+    return problem.isEmpty() || fail(problem);
 }
 
 bool SafeFile::openOwn()
@@ -97,17 +194,24 @@ bool SafeFile::openOwn()
     struct stat status;
     if (::stat(native.constData(), &status) != 0) {
         // Created on commit, as opening for writing would create it.
-        return errno == ENOENT;
+        return errno == ENOENT || failWithErrno();
     }
+    // A file bigger than any start-up file is not edited: it would be held in memory
+    // several times over.
     if (!S_ISREG(status.st_mode))
-        return false;
+        return fail(notRegular());
+    if (status.st_size > ShellFile::maxFileSize)
+        return fail(tooLarge());
     QFile file(target);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
-    original = file.readAll();
+        return fail(file.errorString());
+    original = file.read(ShellFile::maxFileSize + 1);
     if (file.error() != QFileDevice::NoError)
-        return false;
+        return fail(file.errorString());
+    if (original.size() > ShellFile::maxFileSize)
+        return fail(tooLarge());
     fileExisted = true;
+    otherLinks = status.st_nlink > 1;
     ownerId = status.st_uid;
     groupId = status.st_gid;
     mode = status.st_mode & 07777;
@@ -128,22 +232,29 @@ bool SafeFile::openShared(bool create)
         createdShared = fd >= 0;
     }
     if (fd < 0)
-        return false;
+        return failWithErrno();
     sharedDescriptor = fd;
     struct stat status;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()
-        || status.st_nlink != 1)
-        return false;
+    if (::fstat(fd, &status) != 0)
+        return failWithErrno();
+    if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid() || status.st_nlink != 1)
+        return fail(QCoreApplication::translate("SafeFile",
+            "Anyone may create files there, so only a regular file of your own with a "
+            "single link is used, and this is none."));
+    if (status.st_size > ShellFile::maxFileSize)
+        return fail(tooLarge());
     char buffer[65536];
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return false;
+            return failWithErrno();
         if (got == 0)
             break;
         original.append(buffer, int(got));
+        if (original.size() > ShellFile::maxFileSize)
+            return fail(tooLarge());
     }
     fileExisted = !createdShared;
     ownerId = status.st_uid;
@@ -160,6 +271,7 @@ bool SafeFile::stage(const QByteArray &content)
     // would put an empty file in place and report success. Every step is checked here
     // instead.
     if (replacement->write(content) != content.size() || !replacement->flush()) {
+        fail(replacement->errorString());
         cancel();
         return false;
     }
@@ -169,11 +281,13 @@ bool SafeFile::stage(const QByteArray &content)
             && ::fchown(fd, ownerId, groupId) != 0)
             (void)::fchown(fd, uid_t(-1), groupId); // a member of the group keeps the group
         if (::fchmod(fd, mode) != 0) {
+            failWithErrno();
             cancel();
             return false;
         }
     }
     if (::fsync(fd) != 0) {
+        failWithErrno();
         cancel();
         return false;
     }
@@ -186,6 +300,7 @@ bool SafeFile::commit()
     if (!staged || committed)
         return false;
     if (!replacement->commit()) {
+        fail(replacement->errorString());
         replacement.reset();
         cancel();
         return false;

@@ -33,9 +33,16 @@ public:
     SafeFile(const SafeFile &) = delete;
     SafeFile &operator=(const SafeFile &) = delete;
 
-    // The path that is replaced: for Own the target of any symbolic links, so that
-    // one file reached under two names gives one path.
+    // Shared for the fixed fallback names of SystemPaths, Own for any other file.
+    static Naming namingFor(const QString &fileName);
+    // The path that is replaced: for Own the target of any symbolic links, followed
+    // as the kernel follows them, so that one file reached under two names gives one
+    // path.
     static QString resolvedPath(const QString &fileName, Naming naming = Naming::Own);
+    // Whether open() could succeed for a file of the user (Own): it is a regular file
+    // of at most 16 MB that may be read and written, or it is missing and may be
+    // created, and its directory takes the temporary file. Creates nothing.
+    static bool isUsable(const QString &fileName);
 
     // Reads the file (a missing one counts as empty) and creates the temporary file.
     // False when the file cannot be read or replaced.
@@ -45,6 +52,10 @@ public:
     bool inspect();
     bool existed() const { return fileExisted; }
     const QByteArray &content() const { return original; }
+    // The file had other hard links: replacing it leaves them with the old content.
+    bool hadOtherLinks() const { return otherLinks; }
+    // Why the last step failed, as the system says it; empty while nothing failed.
+    const QString &errorString() const { return error; }
 
     // Writes, flushes and syncs the new content into the temporary file.
     bool stage(const QByteArray &content);
@@ -56,12 +67,16 @@ public:
 private:
     bool openOwn();
     bool openShared(bool create);
+    bool fail(const QString &reason);
+    bool failWithErrno();
 
     Naming naming;
     QString target;
     std::unique_ptr<QSaveFile> replacement;
     QByteArray original;
     bool fileExisted = false;
+    bool otherLinks = false;
+    QString error;
     bool staged = false;
     bool committed = false;
     int sharedDescriptor = -1; // Shared: the checked original, kept open

@@ -1,30 +1,19 @@
 #include "profiles/saveplanner.h"
 
+#include "profiles/definitiontext.h"
 #include "profiles/fileeditor.h"
 #include "profiles/quoting.h"
 #include "profiles/safefile.h"
-#include "profiles/systempaths.h"
+#include "profiles/shelljudge.h"
 #include "profiles/variablename.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QHash>
 
 #include <memory>
 #include <vector>
 
 namespace {
-
-SafeFile::Naming namingOf(const QString &fileName)
-{
-    const QString path = QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
-    for (const QString &shared : {SystemPaths::globalFallback(), SystemPaths::localFallback()}) {
-        if (path == QDir::cleanPath(QFileInfo(shared).absoluteFilePath()))
-            return SafeFile::Naming::Shared;
-    }
-    return SafeFile::Naming::Own;
-}
 
 // One start-up file that a save edits.
 struct FileWork
@@ -35,10 +24,28 @@ struct FileWork
     std::unique_ptr<ShellFile::FileEditor> editor;
     QSet<QString> written; // names this save defines in the file
     QStringList writtenInOrder;
-    QStringList removed;
+    QSet<QString> removed;
+    QStringList removedInOrder;
+    QVector<int> changes; // indices of the changes written into it
+    QVector<int> removals; // and of the removals done in it
     QByteArray after;
     bool changed = false;
+    bool shared = false; // a fallback in /tmp, which no shell reads
 };
+
+FileChange changeOf(const FileWork &work)
+{
+    FileChange file;
+    file.fileName = work.fileName;
+    file.path = work.path;
+    file.before = work.file->content();
+    file.after = work.after;
+    file.written = work.writtenInOrder;
+    file.removed = work.removedInOrder;
+    file.existed = work.file->existed();
+    file.otherLinks = work.file->hadOtherLinks();
+    return file;
+}
 
 QString refusal(const QString &name, ShellFile::ValueProblem problem)
 {
@@ -74,33 +81,47 @@ class SavePlanner::Plan
 public:
     enum class Mode { Write, Inspect };
 
-    Plan(const QSet<QString> &unusable, Mode mode) : unusable(unusable), mode(mode) { }
+    // `unusable` holds the paths that failed to be written before, with the reason.
+    Plan(const QHash<QString, QString> &unusable, Mode mode) : unusable(unusable), mode(mode) { }
 
     void make(const QVector<PendingChange> &changes, const QVector<PendingRemoval> &removals,
         bool isRoot, const QString &globalFile, const QString &localFile);
-    // Renders every edited file.
+    // Renders every edited file and has it judged.
     void finish();
-    // Each returns the path of the file that failed, or an empty string.
-    QString stage();
-    QString commit();
+    // Each returns the file that failed, or null.
+    FileWork *stage();
+    // Keeps the content of every file that changes; the reason when one fails.
+    QString keepBackups(
+        BackupStore &store, const QHash<QString, BackupStore::Setting> &settings) const;
+    FileWork *commit();
 
     QStringList changeWarnings;
+    QStringList judgeWarnings; // files the shells refused
     QStringList removalWarnings;
     QVector<int> settingsChanges; // changes whose description and flag may be stored
     QSet<int> refused; // changes that must not be written; they keep their mark
-    QSet<int> refusedRemovals; // removals left undone, to be tried again
-    bool stopped = false; // a change could be written nowhere
+    QSet<int> failedRemovals; // removals that are not done; they stay pending
+    bool stopped = false; // a change could be written nowhere, or a backup failed
+    bool backupFailed = false; // nothing was written
     std::vector<std::unique_ptr<FileWork>> files; // in the order they were first used
+    QVector<FileProblem> problems; // the files that the warnings name
 
 private:
     // The work on a file, or null when the file cannot be read or replaced.
     FileWork *open(const QString &fileName);
+    void judge(FileWork &work);
     FileWork *openPath(const QString &fileName, SafeFile::Naming naming, const QString &path);
+    // Tells why `fileName`, named by a warning, could not be used.
+    void noteProblem(const QString &fileName);
 
-    QSet<QString> unusable;
+    QHash<QString, QString> unusable;
     Mode mode;
     QHash<QString, FileWork *> byName; // names already looked up: spares resolving them
     QHash<QString, FileWork *> byPath;
+    // Why the files that could not be used failed, by path and by the names met.
+    QHash<QString, QString> reasonsByPath;
+    QHash<QString, QString> reasons;
+    QSet<QString> noted; // the files of `problems`
 };
 
 FileWork *SavePlanner::Plan::open(const QString &fileName)
@@ -110,16 +131,29 @@ FileWork *SavePlanner::Plan::open(const QString &fileName)
     const auto named = byName.constFind(fileName);
     if (named != byName.constEnd())
         return named.value();
-    const SafeFile::Naming naming = namingOf(fileName);
+    const SafeFile::Naming naming = SafeFile::namingFor(fileName);
     // One file reached under two names must be edited once, or one edit would be lost.
     const QString path = SafeFile::resolvedPath(fileName, naming);
     FileWork *result = nullptr;
-    if (!unusable.contains(path)) {
+    const auto failed = unusable.constFind(path);
+    if (failed != unusable.constEnd()) {
+        reasonsByPath.insert(path, failed.value());
+    } else {
         const auto known = byPath.constFind(path);
         result = known != byPath.constEnd() ? known.value() : openPath(fileName, naming, path);
     }
+    if (!result)
+        reasons.insert(fileName, reasonsByPath.value(path));
     byName.insert(fileName, result);
     return result;
+}
+
+void SavePlanner::Plan::noteProblem(const QString &fileName)
+{
+    if (!noted.contains(fileName)) {
+        noted.insert(fileName);
+        problems.append({fileName, reasons.value(fileName)});
+    }
 }
 
 FileWork *SavePlanner::Plan::openPath(
@@ -137,8 +171,11 @@ FileWork *SavePlanner::Plan::openPath(
             : ShellFile::syntaxOf(path);
         work->editor = std::make_unique<ShellFile::FileEditor>(file->content(), syntax);
         work->file = std::move(file);
+        work->shared = naming == SafeFile::Naming::Shared;
         result = work.get();
         files.push_back(std::move(work));
+    } else {
+        reasonsByPath.insert(path, file->errorString());
     }
     byPath.insert(path, result);
     return result;
@@ -158,7 +195,10 @@ void SavePlanner::Plan::make(const QVector<PendingChange> &changes,
             continue;
         }
         settingsChanges << i;
+        if (!change.valueChanged)
+            continue;
 
+        // Typed text and text as written follow one rule (DefinitionText's).
         const ShellFile::ValueProblem problem = ShellFile::problemWithText(change.value);
         if (problem != ShellFile::ValueProblem::None) {
             refused.insert(i);
@@ -175,7 +215,10 @@ void SavePlanner::Plan::make(const QVector<PendingChange> &changes,
             changeWarnings << QCoreApplication::translate(
                 "EveModel", "Couldn't open file %1 for saving variable %2")
                                   .arg(fallback, name);
+            noteProblem(fallback);
             stopped = true;
+            for (int removal = 0; removal < removals.size(); ++removal)
+                failedRemovals.insert(removal);
             return;
         }
         const ShellFile::Syntax syntax = file->editor->syntax();
@@ -188,8 +231,18 @@ void SavePlanner::Plan::make(const QVector<PendingChange> &changes,
                 continue;
             }
         }
-        const ShellFile::FileEditor::Outcome outcome
-            = file->editor->rewrite(name, ShellFile::quoted(change.value, syntax));
+        QString value = ShellFile::quoted(change.value, syntax);
+        if (change.asWritten && syntax == ShellFile::Syntax::Sh && file == open(change.origin)) {
+            // In the file it was edited from, the word keeps the definition's quoting; the
+            // same word as there leaves the definition, and the file, as they are.
+            const ShellFile::FileEditor::Written written = file->editor->lastAssignment(name);
+            if (written.count == 1) {
+                value = DefinitionText::toWord(change.value, written.word);
+                if (value.toUtf8() == written.word)
+                    continue;
+            }
+        }
+        const ShellFile::FileEditor::Outcome outcome = file->editor->rewrite(name, value);
         const QString note = ShellFile::FileEditor::describe(outcome, file->fileName, name, false);
         if (!note.isEmpty())
             changeWarnings << note;
@@ -197,6 +250,7 @@ void SavePlanner::Plan::make(const QVector<PendingChange> &changes,
             refused.insert(i);
             continue;
         }
+        file->changes << i;
         if (!file->written.contains(name)) {
             file->written.insert(name);
             file->writtenInOrder << name;
@@ -204,9 +258,8 @@ void SavePlanner::Plan::make(const QVector<PendingChange> &changes,
     }
 
     for (int i = 0; i < removals.size(); ++i) {
-        const PendingRemoval &removal = removals.at(i);
-        const QString &origin = removal.origin;
-        const QString &name = removal.name;
+        const QString &origin = removals.at(i).origin;
+        const QString &name = removals.at(i).name;
         if (origin.isEmpty())
             continue;
         // No line the shell reads can define such a name.
@@ -217,6 +270,8 @@ void SavePlanner::Plan::make(const QVector<PendingChange> &changes,
             removalWarnings << QCoreApplication::translate(
                 "EveModel", "Couldn't open file %1 for deleting variable %2")
                                    .arg(origin, name);
+            noteProblem(origin);
+            failedRemovals.insert(i);
             continue;
         }
         // Removed and added again before this save: the new definition stays.
@@ -227,11 +282,14 @@ void SavePlanner::Plan::make(const QVector<PendingChange> &changes,
         if (!note.isEmpty())
             removalWarnings << note;
         if (!outcome.done()) {
-            refusedRemovals.insert(i);
+            failedRemovals.insert(i);
             continue;
         }
-        if (!file->removed.contains(name))
-            file->removed << name;
+        file->removals << i;
+        if (!file->removed.contains(name)) {
+            file->removed.insert(name);
+            file->removedInOrder << name;
+        }
     }
 }
 
@@ -241,28 +299,77 @@ void SavePlanner::Plan::finish()
         work->after = work->editor->content();
         work->changed
             = work->file->existed() ? work->after != work->file->content() : !work->after.isEmpty();
+        if (work->changed)
+            judge(*work);
     }
 }
 
-QString SavePlanner::Plan::stage()
+// The shells have the last word on a file they read: an edit they would read
+// differently from what it means to do is not written, and tells why.
+void SavePlanner::Plan::judge(FileWork &work)
+{
+    QSet<QString> names = work.written;
+    names.unite(work.removed);
+    const ShellJudge::Verdict verdict
+        = ShellJudge(ShellJudge::familyOf(work.fileName))
+              .judge(work.fileName, work.file->content(), work.after, names);
+    if (verdict.accepted())
+        return;
+    judgeWarnings << verdict.reason;
+    work.after = work.file->content();
+    work.changed = false;
+    for (const int change : qAsConst(work.changes)) {
+        refused.insert(change);
+        settingsChanges.removeAll(change);
+    }
+    for (const int removal : qAsConst(work.removals))
+        failedRemovals.insert(removal);
+}
+
+FileWork *SavePlanner::Plan::stage()
 {
     finish();
     for (const auto &work : files) {
         if (work->changed && !work->file->stage(work->after))
-            return work->path;
+            return work.get();
+    }
+    return nullptr;
+}
+
+QString SavePlanner::Plan::keepBackups(
+    BackupStore &store, const QHash<QString, BackupStore::Setting> &settings) const
+{
+    for (const auto &work : files) {
+        if (!work->changed)
+            continue;
+        const FileChange change = changeOf(*work);
+        BackupStore::Version version;
+        version.path = change.path;
+        version.existed = change.existed;
+        version.variables = change.written + change.removed;
+        for (const QString &name : change.written) {
+            const auto setting = settings.constFind(name);
+            if (setting != settings.constEnd())
+                version.settings << setting.value();
+        }
+        QString reason;
+        if (!store.keep(version, change.before, &reason))
+            return QCoreApplication::translate(
+                "EveModel", "Couldn't keep a backup of file %1, so the changes were not saved: %2")
+                .arg(change.fileName, reason);
     }
     return QString();
 }
 
-QString SavePlanner::Plan::commit()
+FileWork *SavePlanner::Plan::commit()
 {
     for (const auto &work : files) {
         if (!work->changed)
             work->file->cancel();
         else if (!work->file->commit())
-            return work->path;
+            return work.get();
     }
-    return QString();
+    return nullptr;
 }
 
 SavePlanner::SavePlanner(const QVector<PendingChange> &changes,
@@ -276,15 +383,32 @@ SavePlanner::SavePlanner(const QVector<PendingChange> &changes,
 {
 }
 
+void SavePlanner::keepBackupsIn(
+    BackupStore *store, const QHash<QString, BackupStore::Setting> &settings)
+{
+    backups = store;
+    backupSettings = settings;
+}
+
 SaveReport SavePlanner::save(const std::function<void(const QVector<int> &)> &beforeCommit)
 {
-    QSet<QString> unusable;
+    QHash<QString, QString> unusable;
     bool settingsWritten = false;
     for (;;) {
         Plan plan(unusable, Plan::Mode::Write);
         plan.make(changes, removals, isRoot, globalFile, localFile);
-        QString failed = plan.stage();
-        if (failed.isEmpty()) {
+        FileWork *failed = plan.stage();
+        if (!failed && backups) {
+            const QString warning = plan.keepBackups(*backups, backupSettings);
+            if (!warning.isEmpty()) {
+                // The staged files are dropped with the plan: each stays as it was.
+                plan.changeWarnings = QStringList {warning};
+                plan.stopped = true;
+                plan.backupFailed = true;
+                return reportOf(plan);
+            }
+        }
+        if (!failed) {
             if (!settingsWritten) {
                 if (beforeCommit)
                     beforeCommit(plan.settingsChanges);
@@ -292,15 +416,15 @@ SaveReport SavePlanner::save(const std::function<void(const QVector<int> &)> &be
             }
             failed = plan.commit();
         }
-        if (failed.isEmpty())
+        if (!failed)
             return reportOf(plan);
-        unusable.insert(failed);
+        unusable.insert(failed->path, failed->file->errorString());
     }
 }
 
 SaveReport SavePlanner::dryRun()
 {
-    Plan plan(QSet<QString>(), Plan::Mode::Inspect);
+    Plan plan(QHash<QString, QString>(), Plan::Mode::Inspect);
     plan.make(changes, removals, isRoot, globalFile, localFile);
     plan.finish();
     return reportOf(plan);
@@ -310,25 +434,35 @@ SaveReport SavePlanner::reportOf(const Plan &plan)
 {
     hasStopped = plan.stopped;
     refusedChanges = plan.refused;
-    refusedRemovalSet = plan.stopped ? QSet<int>() : plan.refusedRemovals;
+    removalsLeft = plan.failedRemovals;
 
     SaveReport report;
-    report.success = !plan.stopped && plan.refused.isEmpty() && plan.refusedRemovals.isEmpty();
-    report.warnings = plan.changeWarnings;
+    report.success = !plan.stopped && plan.refused.isEmpty() && plan.failedRemovals.isEmpty();
+    report.warnings = plan.changeWarnings + plan.judgeWarnings;
+    report.problems = plan.problems;
     // A stopped save leaves the removals pending: what went wrong with them is told
     // by the save that does them.
     if (!plan.stopped)
         report.warnings += plan.removalWarnings;
+    if (plan.backupFailed)
+        return report;
+    for (const auto &work : plan.files)
+        report.files.append(changeOf(*work));
+    // What was done, but not as the user would think: said beside the usual texts.
+    for (const FileChange &file : qAsConst(report.files)) {
+        if (file.changes() && file.otherLinks)
+            report.warnings << QCoreApplication::translate("EveModel",
+                "File %1 has other hard links. The save replaced it with a new file, so "
+                "under its other names the old content stays.")
+                                   .arg(file.fileName);
+    }
     for (const auto &work : plan.files) {
-        FileChange file;
-        file.fileName = work->fileName;
-        file.path = work->path;
-        file.before = work->file->content();
-        file.after = work->after;
-        file.written = work->writtenInOrder;
-        file.removed = work->removed;
-        file.existed = work->file->existed();
-        report.files.append(file);
+        if (work->shared && work->changed && !work->writtenInOrder.isEmpty())
+            report.warnings << QCoreApplication::translate("EveModel",
+                "Variables %1 were saved in %2, which no shell reads: they apply to no "
+                "session until their definitions are copied into a start-up file.")
+                                   .arg(work->writtenInOrder.join(QLatin1String(", ")),
+                                       work->fileName);
     }
     return report;
 }

@@ -1,19 +1,38 @@
 #include "profiles/targetfiles.h"
 
+#include "profiles/safefile.h"
 #include "profiles/systempaths.h"
 #include "profiles/usershell.h"
 
-#include <QFile>
+#include <QFileInfo>
 
 namespace TargetFiles {
 namespace {
 
-// Opening read-write is the test saves depend on; like any such open it creates a
-// missing file, empty, where the directory allows it.
-bool isUsable(const QString &path)
+// Would bringing `path` into being hide a file that a shell reads now? A bash login
+// reads only the first of ~/.bash_profile, ~/.bash_login and ~/.profile, and tcsh
+// reads ~/.tcshrc in place of ~/.cshrc.
+bool wouldHide(const QString &path, const QString &home)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadWrite | QIODevice::Text);
+    QStringList readInstead;
+    if (path == home + QLatin1String("/.bash_profile"))
+        readInstead << home + QLatin1String("/.bash_login") << home + QLatin1String("/.profile");
+    else if (path == home + QLatin1String("/.tcshrc"))
+        readInstead << home + QLatin1String("/.cshrc");
+    if (readInstead.isEmpty() || QFileInfo::exists(path))
+        return false;
+    for (const QString &other : qAsConst(readInstead)) {
+        if (QFileInfo::exists(other))
+            return true;
+    }
+    return false;
+}
+
+// Whether a save could write the file: checked without creating it, since merely
+// starting the program must leave the home as it is.
+bool isUsable(const QString &path, const QString &home)
+{
+    return SafeFile::isUsable(path) && !wouldHide(path, home);
 }
 
 } // namespace
@@ -38,14 +57,14 @@ void defaults(int shellType, const QString &home, QString &globalFile, QString &
 
 void select(int shellType, const QString &home, QString &globalFile, QString &localFile)
 {
-    if (!isUsable(globalFile)) {
-        if (isUsable(SystemPaths::profile()))
+    if (!isUsable(globalFile, home)) {
+        if (isUsable(SystemPaths::profile(), home))
             globalFile = SystemPaths::profile();
         else
             globalFile = SystemPaths::globalFallback(); // proven by the first save
     }
 
-    if (isUsable(localFile))
+    if (isUsable(localFile, home))
         return;
     QString second;
     switch (shellType) {
@@ -60,9 +79,9 @@ void select(int shellType, const QString &home, QString &globalFile, QString &lo
         break;
     }
     const QString profile = home + QLatin1String("/.profile");
-    if (isUsable(second))
+    if (isUsable(second, home))
         localFile = second;
-    else if (isUsable(profile))
+    else if (isUsable(profile, home))
         localFile = profile;
     else
         localFile = SystemPaths::localFallback();

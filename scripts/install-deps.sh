@@ -7,7 +7,8 @@ packages=(
     qtbase5-dev qttools5-dev qttools5-dev-tools qttranslations5-l10n
     fonts-dejavu-core
     bash dash util-linux desktop-file-utils appstream clang-format git
-    # The reach check is compared with the real shells of zsh and csh users.
+    # The reach check is compared with the real shells of zsh and csh users; tcsh
+    # also judges edited csh files.
     zsh tcsh
     # Fault tests (system-call injection), and libFuzzer with its sanitizer runtimes.
     strace clang libclang-rt-14-dev

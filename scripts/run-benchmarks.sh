@@ -13,6 +13,6 @@ cmake --build "$build_dir" --parallel "$(nproc)" >&2
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
 echo "| Benchmark | Figure | Measured | Limit | Ratio | Target | Met |"
 echo "|---|---|---:|---:|---:|---:|---|"
-for benchmark in startup largesession sorting saving memory; do
+for benchmark in startup largesession sorting saving memory window; do
     "$build_dir/bench/bench_$benchmark"
 done

@@ -5,9 +5,10 @@
 set -uo pipefail
 cd "$1" || exit 1
 status=0
-forbid() { # folder, extended pattern of included names it must not use
+forbid() { # folder, pattern of included names it must not use, pattern of exceptions
     local found
-    if found=$(grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"]($2)" "$1"); then
+    if found=$(grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"]($2)" "$1" \
+        | grep -vE "[<\"](${3:-^$})"); then
         echo "$1 must not include these:"
         echo "$found"
         status=1
@@ -15,4 +16,7 @@ forbid() { # folder, extended pattern of included names it must not use
 }
 # The core: QtCore only, nothing of the model, the dialogs or the window.
 forbid profiles 'model/|dialogs/|app/|ui_|Qt(Gui|Widgets)/|Q(Widget|Dialog|MessageBox|Application|GuiApplication|Action|Icon|Pixmap|Color|Font)[>"]'
+# The dialogs get what they show from their callers, never from the window; the
+# declarations of the desktop library (context help) are no part of the window.
+forbid dialogs 'app/' 'app/integration/'
 exit $status

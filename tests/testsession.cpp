@@ -3,11 +3,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdlib>
 #include <memory>
+
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace TestSupport {
 namespace {
@@ -16,8 +23,8 @@ namespace {
 std::unique_ptr<QTemporaryDir> sessionDir;
 QStringList written;
 
-const char *const keptVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR",
-    "VUTRA_SYSTEM_ROOT", "QT_QPA_PLATFORM", "LANG", "LC_ALL"};
+const char *const keptVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME",
+    "XDG_RUNTIME_DIR", "VUTRA_SYSTEM_ROOT", "QT_QPA_PLATFORM", "LANG", "LC_ALL"};
 
 void emptyDirectory(const QString &path)
 {
@@ -35,13 +42,14 @@ void isolateProcess()
     if (!sessionDir->isValid())
         qFatal("cannot create a temporary session directory");
     const QString base = sessionDir->path();
-    for (const char *sub : {"home", "config", "cache", "runtime", "root/etc", "root/tmp"})
+    for (const char *sub : {"home", "config", "cache", "data", "runtime", "root/etc", "root/tmp"})
         QDir().mkpath(base + QLatin1Char('/') + QLatin1String(sub));
     QFile::setPermissions(base + QStringLiteral("/runtime"),
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("HOME", QFile::encodeName(base + QStringLiteral("/home")));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(base + QStringLiteral("/config")));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(base + QStringLiteral("/cache")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(base + QStringLiteral("/data")));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(base + QStringLiteral("/runtime")));
     qputenv("VUTRA_SYSTEM_ROOT", QFile::encodeName(base + QStringLiteral("/root")));
     qputenv("LOGNAME", "tester");
@@ -76,6 +84,9 @@ void resetSession()
     emptyDirectory(home());
     emptyDirectory(systemRoot() + QStringLiteral("/etc"));
     emptyDirectory(systemRoot() + QStringLiteral("/tmp"));
+    // The backups of saves: the user's, and root's own under the system root.
+    emptyDirectory(sessionDir->path() + QStringLiteral("/data"));
+    QDir(systemRoot() + QStringLiteral("/root")).removeRecursively();
     qputenv("HOME", QFile::encodeName(home()));
     qputenv("LOGNAME", "tester");
     qputenv("SHELL", "/bin/bash");
@@ -126,6 +137,77 @@ QByteArray readFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return file.readAll();
+}
+
+QString strace(QString *skipReason)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty()) {
+        *skipReason
+            = QStringLiteral("strace is not installed (scripts/install-deps.sh installs it)");
+        return QString();
+    }
+    QProcess probe;
+    probe.start(strace,
+        {QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+            QStringLiteral("true")});
+    if (!probe.waitForFinished(20000) || probe.exitStatus() != QProcess::NormalExit
+        || probe.exitCode() != 0) {
+        *skipReason = QStringLiteral("strace cannot trace here: ")
+            + QString::fromLocal8Bit(probe.readAllStandardError()).trimmed();
+        return QString();
+    }
+    return strace;
+}
+
+bool whileReadOnly(const QString &directory, const std::function<void()> &action)
+{
+    const QByteArray native = QFile::encodeName(directory);
+    if (::chmod(native.constData(), 0500) != 0)
+        qFatal("cannot make %s read-only", native.constData());
+    bool bound = false;
+    {
+        PermissionBitsBind bind;
+        bound = bind.active();
+        if (bound)
+            action();
+    }
+    if (::chmod(native.constData(), 0700) != 0)
+        qFatal("cannot make %s writable again", native.constData());
+    return bound;
+}
+
+struct PermissionBitsBind::Saved
+{
+    __user_cap_header_struct header {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] {};
+};
+
+PermissionBitsBind::PermissionBitsBind()
+{
+    if (::geteuid() != 0)
+        return;
+    auto kept = std::make_unique<Saved>();
+    if (::syscall(SYS_capget, &kept->header, kept->data) != 0)
+        return;
+    __user_cap_data_struct lowered[2] = {kept->data[0], kept->data[1]};
+    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+        lowered[capability / 32].effective &= ~(1u << (capability % 32));
+    if (::syscall(SYS_capset, &kept->header, lowered) == 0)
+        saved = kept.release();
+}
+
+PermissionBitsBind::~PermissionBitsBind()
+{
+    if (!saved)
+        return;
+    ::syscall(SYS_capset, &saved->header, saved->data);
+    delete saved;
+}
+
+bool PermissionBitsBind::active() const
+{
+    return ::geteuid() != 0 || saved;
 }
 
 } // namespace TestSupport

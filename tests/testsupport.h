@@ -1,5 +1,11 @@
 #pragma once
 
+// What the tests of the window side add to the isolated session of testsession.h:
+// rows put straight into a model, and answers to modal widgets.
+
+#include "model/evemodel.h"
+#include "testsession.h"
+
 #include <QByteArray>
 #include <QMessageBox>
 #include <QObject>
@@ -7,8 +13,6 @@
 #include <QStringList>
 
 #include <functional>
-
-#include "testsession.h"
 
 // Answers modal dialogs and message boxes as they open, in order; the most recently
 // created answerer that is still alive answers. Modal widgets that were open before it
@@ -63,6 +67,38 @@ namespace TestSupport {
 // Starts the process's watch over modal widgets; VUTRA_TEST_MAIN calls it once the
 // application object exists, and every ModalAnswers makes sure it runs.
 void watchModals();
+} // namespace TestSupport
+
+namespace TestSupport {
+
+// Replaces the model's rows inside one model reset, the way its own loads do, so that
+// a test starts from exactly the table it needs.
+inline void setRows(EveModel *model, const VariableRows &rows)
+{
+    struct Access : EveModel
+    {
+        static void set(EveModel *model, const VariableRows &rows)
+        {
+            // Protected members named through a derived class may be called on any model.
+            void (QAbstractItemModel::*begin)() = &Access::beginResetModel;
+            void (QAbstractItemModel::*end)() = &Access::endResetModel;
+            (model->*begin)();
+            *model->rows = rows;
+            (model->*end)();
+        }
+    };
+    Access::set(model, rows);
+}
+
+// A row with the seven columns, Origin "System" and Scope "local" unless given.
+inline VariableRow makeRow(const QString &name, const QString &value,
+    const QString &origin = EveModel::systemMarker(), const QString &description = QString(),
+    const QString &vip = QString(), const QString &scope = QStringLiteral("local"),
+    const QString &modified = QString())
+{
+    return {name, value, origin, description, scope, vip, modified};
+}
+
 } // namespace TestSupport
 
 // Like QTEST_MAIN, with the session isolated before the application exists.

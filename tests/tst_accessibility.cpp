@@ -1,5 +1,6 @@
 #include "app/eve.h"
 #include "dialogs/preferencesdialog.h"
+#include "dialogs/restoredialog.h"
 #include "dialogs/ueditor.h"
 #include "model/evemodel.h"
 
@@ -18,7 +19,7 @@
 
 namespace {
 
-enum class Window { Main, EditorNew, EditorEdit, PreferencesUser, PreferencesRoot };
+enum class Window { Main, EditorNew, EditorEdit, PreferencesUser, PreferencesRoot, Restore };
 
 // The name a screen reader announces: the accessible name, or what Qt derives from
 // the widget's text, its label buddy or its group box.
@@ -100,11 +101,12 @@ QWidget *TestAccessibility::open(Window which)
     case Window::Main:
         return window.get();
     case Window::EditorNew:
-        dialog = std::make_unique<uEditor>(window.get(), uEditor::Mode::New);
+        dialog = std::make_unique<uEditor>(window.get(), uEditor::Mode::New, model->isRoot);
         break;
     case Window::EditorEdit:
         window->tableView->selectRow(0);
-        dialog = std::make_unique<uEditor>(window.get(), uEditor::Mode::Edit);
+        dialog = std::make_unique<uEditor>(
+            window.get(), uEditor::Mode::Edit, model->isRoot, model->rows->at(0));
         break;
     case Window::PreferencesUser:
     case Window::PreferencesRoot:
@@ -116,6 +118,17 @@ QWidget *TestAccessibility::open(Window which)
             TestSupport::home() + QStringLiteral("/.profile")};
         dialog = std::make_unique<preferencesDialog>(window.get(), model);
         break;
+    case Window::Restore: {
+        // One version kept, so that Restore is enabled.
+        BackupStore::Version version;
+        version.path = TestSupport::home() + QStringLiteral("/.profile");
+        version.variables = QStringList {QStringLiteral("EDITOR")};
+        QString error;
+        if (!BackupStore().keep(version, "export EDITOR=vi\n", &error))
+            qWarning("no version kept: %s", qPrintable(error));
+        dialog = std::make_unique<RestoreDialog>(window.get(), BackupStore());
+        break;
+    }
     }
     dialog->show();
     QApplication::setActiveWindow(dialog.get());
@@ -131,6 +144,7 @@ void TestAccessibility::controlsHaveNames_data()
     QTest::newRow("editor, new") << Window::EditorNew;
     QTest::newRow("editor, edit") << Window::EditorEdit;
     QTest::newRow("preferences, root") << Window::PreferencesRoot;
+    QTest::newRow("restore") << Window::Restore;
 }
 
 void TestAccessibility::controlsHaveNames()
@@ -157,7 +171,7 @@ void TestAccessibility::controlsHaveNames()
 
 void TestAccessibility::editorLabelsNameTheirFields()
 {
-    uEditor editor(window.get(), uEditor::Mode::New);
+    uEditor editor(window.get(), uEditor::Mode::New, false);
     const QList<QPair<QLabel *, QWidget *>> pairs = {{editor.label, editor.variableEdit},
         {editor.label_2, editor.valueEdit}, {editor.descript_label, editor.descriptEdit}};
     for (const auto &pair : pairs) {
@@ -175,14 +189,14 @@ void TestAccessibility::tabOrder_data()
     // Disabled controls are passed over: OK before the first change, the name of an
     // existing variable, the scope for a user other than root, Up on the first entry.
     QTest::newRow("editor, new") << Window::EditorNew << QStringLiteral("valueEdit")
-                                 << QStringList {QStringLiteral("descriptEdit"),
-                                        QStringLiteral("vipCheck"), QStringLiteral("Cancel"),
-                                        QStringLiteral("variableEdit"),
+                                 << QStringList {QStringLiteral("listCheck"),
+                                        QStringLiteral("descriptEdit"), QStringLiteral("vipCheck"),
+                                        QStringLiteral("Cancel"), QStringLiteral("variableEdit"),
                                         QStringLiteral("valueEdit")};
     QTest::newRow("editor, edit") << Window::EditorEdit << QStringLiteral("valueEdit")
-                                  << QStringList {QStringLiteral("descriptEdit"),
-                                         QStringLiteral("vipCheck"), QStringLiteral("Cancel"),
-                                         QStringLiteral("valueEdit")};
+                                  << QStringList {QStringLiteral("listCheck"),
+                                         QStringLiteral("descriptEdit"), QStringLiteral("vipCheck"),
+                                         QStringLiteral("Cancel"), QStringLiteral("valueEdit")};
     // The dialog itself takes the focus too (Return and Escape go to it). Entering a list
     // makes its first entry current, which enables Down and Remove.
     QTest::newRow("preferences, root")
@@ -192,6 +206,9 @@ void TestAccessibility::tabOrder_data()
                QStringLiteral("systemRemoveButton"), QStringLiteral("userFilesList"),
                QStringLiteral("userDownButton"), QStringLiteral("userAddButton"),
                QStringLiteral("userRemoveButton"), QStringLiteral("Cancel")};
+    QTest::newRow("restore") << Window::Restore << QStringLiteral("versionList")
+                             << QStringList {QStringLiteral("diffView"), QStringLiteral("Restore"),
+                                    QStringLiteral("Close"), QStringLiteral("versionList")};
     QTest::newRow("preferences, user")
         << Window::PreferencesUser << QStringLiteral("Cancel")
         << QStringList {QStringLiteral("preferencesDialog"), QStringLiteral("userFilesList"),
@@ -240,7 +257,8 @@ void TestAccessibility::editorFromKeyboard_data()
     // Return outside the text fields presses the default button, OK.
     QTest::newRow("edit") << Window::EditorEdit
                           << QStringList {QStringLiteral("<Tab>"), QStringLiteral("<Tab>"),
-                                 QStringLiteral("<Space>"), QStringLiteral("<Return>")}
+                                 QStringLiteral("<Tab>"), QStringLiteral("<Space>"),
+                                 QStringLiteral("<Return>")}
                           << QStringLiteral("EDITOR") << QStringLiteral("vi");
 }
 

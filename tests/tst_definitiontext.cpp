@@ -3,10 +3,10 @@
 #include "profiles/quoting.h"
 
 #include "fileeditorprobe.h"
+#include "shelloracle.h"
 #include "testsession.h"
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -74,30 +74,9 @@ QString TestDefinitionText::runShells(const QByteArray &content, const QString &
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("profile"));
     TestSupport::writeFile(file, content);
-    QStringList results;
-    for (const QStringList &shell : {QStringList {QStringLiteral("bash"), QStringLiteral("--norc"),
-                                         QStringLiteral("--noprofile")},
-             QStringList {QStringLiteral("dash")}}) {
-        QProcess process;
-        process.setProgram(QStringLiteral("env"));
-        process.setArguments(
-            QStringList {QStringLiteral("-i"), QStringLiteral("HOME=") + sandboxHome,
-                QStringLiteral("PATH=/usr/bin:/bin"),
-                QStringLiteral("JAVA_HOME=/usr/lib/jvm/java-17"), QStringLiteral("LC_ALL=C.UTF-8")}
-            + shell
-            + QStringList {QStringLiteral("-c"),
-                QStringLiteral("f=$1; set --; . \"$f\" && ") + script, QStringLiteral("sh"), file});
-        process.start();
-        if (!process.waitForFinished(10000))
-            return QStringLiteral("<timeout>");
-        const QByteArray errors = process.readAllStandardError();
-        if (!errors.isEmpty() || process.exitCode() != 0)
-            return shell.first() + QStringLiteral(": <failed: %1>").arg(QString::fromUtf8(errors));
-        results << QString::fromUtf8(process.readAllStandardOutput());
-    }
-    if (results.at(0) != results.at(1))
-        return QStringLiteral("<bash and dash differ: %1 | %2>").arg(results.at(0), results.at(1));
-    return results.at(0);
+    return ShellOracle::bothShells(file, script,
+        {QStringLiteral("HOME=") + sandboxHome, QStringLiteral("PATH=/usr/bin:/bin"),
+            QStringLiteral("JAVA_HOME=/usr/lib/jvm/java-17"), QStringLiteral("LC_ALL=C.UTF-8")});
 }
 
 QString TestDefinitionText::evaluate(const QByteArray &content, const QString &name)

@@ -1,6 +1,5 @@
 #include "model/evemodel.h"
 
-#include "testhelpers.h"
 #include "testsupport.h"
 
 #include <QAbstractItemModelTester>
@@ -29,6 +28,10 @@ private slots:
     void updateVariable();
     void removeRows_data();
     void removeRows();
+    void removeRowsHonoursCount_data();
+    void removeRowsHonoursCount();
+    void removeVariables_data();
+    void removeVariables();
     void disableDelOnRemovalLeavingOneRow();
     void criticalConfirmation_data();
     void criticalConfirmation();
@@ -216,6 +219,85 @@ void TestEditing::removeRows()
     QVERIFY(order.isEmpty());
 }
 
+void TestEditing::removeRowsHonoursCount_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<int>("deleted");
+
+    const QStringList all = strings({"PATH", "EDITOR", "EMPTY"});
+    QTest::newRow("two from the start") << 0 << 2 << true << strings({"EMPTY"}) << 1;
+    QTest::newRow("all three") << 0 << 3 << true << QStringList() << 1;
+    QTest::newRow("last two") << 1 << 2 << true << strings({"PATH"}) << 0;
+    QTest::newRow("past the end") << 1 << 3 << false << all << 0;
+    QTest::newRow("no rows") << 0 << 0 << false << all << 0;
+    QTest::newRow("negative count") << 1 << -1 << false << all << 0;
+}
+
+void TestEditing::removeRowsHonoursCount()
+{
+    QFETCH(int, row);
+    QFETCH(int, count);
+    QFETCH(bool, accepted);
+    QFETCH(QStringList, left);
+    QFETCH(int, deleted);
+    QSignalSpy removed(model.get(), &EveModel::rowsRemoved);
+
+    QCOMPARE(model->removeRows(row, count, QModelIndex()), accepted);
+    QStringList names;
+    for (const VariableRow &r : qAsConst(*model->rows))
+        names << r.at(Column::Variable);
+    QCOMPARE(names, left);
+    QCOMPARE(model->deletedRows->size(), deleted);
+    QCOMPARE(removed.size(), accepted ? 1 : 0);
+    if (accepted) {
+        QCOMPARE(removed.first().at(1).toInt(), row);
+        QCOMPARE(removed.first().at(2).toInt(), row + count - 1);
+    }
+}
+
+void TestEditing::removeVariables_data()
+{
+    QTest::addColumn<QVector<int>>("positions");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<int>("removals");
+
+    const QStringList all = strings({"PATH", "EDITOR", "EMPTY"});
+    QTest::newRow("apart, in any order") << QVector<int> {2, 0} << true << strings({"EDITOR"}) << 2;
+    QTest::newRow("adjacent in one step")
+        << QVector<int> {1, 0, 2, 1} << true << QStringList() << 1;
+    QTest::newRow("one outside: none") << QVector<int> {0, 3} << false << all << 0;
+    QTest::newRow("negative: none") << QVector<int> {-1, 1} << false << all << 0;
+    QTest::newRow("nothing") << QVector<int>() << false << all << 0;
+}
+
+void TestEditing::removeVariables()
+{
+    QFETCH(QVector<int>, positions);
+    QFETCH(bool, accepted);
+    QFETCH(QStringList, left);
+    QFETCH(int, removals);
+    QAbstractItemModelTester tester(
+        model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy removed(model.get(), &EveModel::rowsRemoved);
+    const QPersistentModelIndex empty(model->index(2, Column::Variable));
+
+    QCOMPARE(model->removeVariables(positions), accepted);
+    QStringList names;
+    for (const VariableRow &r : qAsConst(*model->rows))
+        names << r.at(Column::Variable);
+    QCOMPARE(names, left);
+    QCOMPARE(removed.size(), removals);
+    // Only PATH comes from a file; the save blanks it out.
+    QCOMPARE(model->deletedRows->size(), positions.contains(0) && accepted ? 1 : 0);
+    QCOMPARE(empty.isValid(), left.contains("EMPTY"_s));
+    if (empty.isValid())
+        QCOMPARE(empty.data().toString(), "EMPTY"_s);
+}
+
 void TestEditing::disableDelOnRemovalLeavingOneRow()
 {
     QSignalSpy disabled(model.get(), &EveModel::disableDel);
@@ -339,7 +421,11 @@ void TestEditing::passesModelTester()
     QVERIFY(model->setData(cell(1, Column::Description), QStringLiteral("d"), Qt::EditRole));
     QVERIFY(model->updateVariable(cell(2, 0), "EMPTY"_s, "v"_s, {}, "local"_s, {}));
     QVERIFY(model->removeRows(3, 1, QModelIndex()));
-    QVERIFY(model->removeRows(0, 1, QModelIndex()));
+    model->sort(Column::Variable, Qt::DescendingOrder);
+    model->sort(Column::Value, Qt::AscendingOrder);
+    QVERIFY(model->removeRows(0, 2, QModelIndex()));
+    QVERIFY(model->reload());
+    model->sort(Column::Variable, Qt::DescendingOrder);
 }
 
 VUTRA_TEST_MAIN(TestEditing)

@@ -1,7 +1,6 @@
 #include "model/evemodel.h"
 #include "profiles/catalogue.h"
 
-#include "testhelpers.h"
 #include "testsupport.h"
 
 #include <QApplication>

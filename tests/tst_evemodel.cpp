@@ -1,6 +1,5 @@
 #include "model/evemodel.h"
 
-#include "testhelpers.h"
 #include "testsupport.h"
 
 #include <QAbstractItemModelTester>
@@ -98,6 +97,14 @@ void TestEveModel::toolTip_data()
         << path << QStringLiteral("System")
         << table(
                name + value(QString(path).replace(QLatin1Char(':'), QLatin1String(" :"))) + system);
+    // However long, a tip shows a few thousand characters: it is laid out whole.
+    const QString longPath = QStringLiteral("/opt/a:").repeated(20000);
+    QTest::newRow("very long colon list cut")
+        << longPath << QStringLiteral("System")
+        << table(name
+               + value(longPath.left(2000).replace(QLatin1Char(':'), QLatin1String(" :"))
+                   + QChar(0x2026))
+               + system);
     QTest::newRow("short colon list untouched")
         << QStringLiteral("/bin:/usr/bin") << QStringLiteral("System")
         << table(name + value(QStringLiteral("/bin:/usr/bin")) + system);

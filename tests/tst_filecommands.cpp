@@ -70,6 +70,7 @@ private slots:
     void reset_data();
     void reset();
     void unreadableFilesAreShown();
+    void eachUnreadableFileShownOnce();
 
     void preferencesRejected_data();
     void preferencesRejected();
@@ -294,6 +295,31 @@ void TestFileCommands::unreadableFilesAreShown()
     QCOMPARE(atStart.unexpected(), 0);
     QCOMPARE(
         atStart.texts(), QStringList {QStringLiteral("Couldn't open file: %1 !").arg(directory)});
+}
+
+// The same unreadable file listed again and again, or under other names, gives one box
+// at the start, not one for every entry.
+void TestFileCommands::eachUnreadableFileShownOnce()
+{
+    const QString directory = SystemPaths::etcDir() + QStringLiteral("/profile.d");
+    QVERIFY(QDir().mkpath(directory));
+    const QString fifo = TestSupport::home() + QStringLiteral("/fifo");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = TestSupport::home() + QStringLiteral("/link-to-fifo");
+    QVERIFY(QFile::link(fifo, link));
+    QSettings settings;
+    settings.setValue(QStringLiteral("configFiles/system"), QStringList {directory, directory});
+    settings.setValue(QStringLiteral("configFiles/bash"),
+        QStringList {fifo, fifo, link, TestSupport::home() + QStringLiteral("/./fifo"), fifo});
+    settings.sync();
+
+    ModalAnswers answers({QMessageBox::Ok, QMessageBox::Ok});
+    const Eve second;
+    QVERIFY(answers.allAnswered());
+    QCOMPARE(answers.unexpected(), 0);
+    QCOMPARE(answers.texts(),
+        QStringList({QStringLiteral("Couldn't open file: %1 !").arg(directory),
+            QStringLiteral("Couldn't open file: %1 !").arg(fifo)}));
 }
 
 void TestFileCommands::preferencesRejected_data()

@@ -1,5 +1,6 @@
 #include "app/eve.h"
 #include "model/evemodel.h"
+#include "profiles/startupfile.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -100,6 +101,8 @@ private slots:
 
     void listedPathIsNoRegularFile_data();
     void listedPathIsNoRegularFile();
+    void oversizedFileIsRefused_data();
+    void oversizedFileIsRefused();
     void oddContentLoadsAndSaves_data();
     void oddContentLoadsAndSaves();
     void oddEnvironmentIsShown();
@@ -157,6 +160,46 @@ void TestHostileFiles::listedPathIsNoRegularFile()
     }
     QCOMPARE(model.unreadableFiles(), reported ? QStringList {path} : QStringList());
     QCOMPARE(model.rows->at(rowOf(model, QStringLiteral("BAR"))).at(Column::Origin), profile);
+}
+
+void TestHostileFiles::oversizedFileIsRefused_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("largest accepted") << ShellFile::maxFileSize << true;
+    QTest::newRow("one byte more") << ShellFile::maxFileSize + 1 << false;
+    QTest::newRow("1 GiB") << (qint64(1) << 30) << false;
+}
+
+// A file larger than any start-up file (a disk image listed by mistake) is reported
+// like an unreadable one and passed over unread; the start goes on with the others.
+void TestHostileFiles::oversizedFileIsRefused()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, read);
+
+    TestSupport::setEnvironment({QStringLiteral("BAR=1"), QStringLiteral("SHELL=/bin/bash")});
+    EveModel model;
+    const QString profile = homeFile(QStringLiteral(".profile"));
+    TestSupport::writeFile(profile, "export BAR=user\n");
+    // Sparse: NUL bytes up to the definition on its last line.
+    const QString big = homeFile(QStringLiteral("disk.img"));
+    const QByteArray definition = "\nexport BAR=big\n";
+    {
+        QFile file(big);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(size - definition.size()));
+        QVERIFY(file.seek(size - definition.size()));
+        QCOMPARE(file.write(definition), qint64(definition.size()));
+    }
+    QCOMPARE(QFileInfo(big).size(), size);
+    model.systemFiles.clear();
+    model.userFiles = QStringList {profile, big};
+
+    model.loadFromFiles();
+    QCOMPARE(model.unreadableFiles(), read ? QStringList() : QStringList {big});
+    QCOMPARE(model.rows->at(rowOf(model, QStringLiteral("BAR"))).at(Column::Origin),
+        read ? big : profile);
 }
 
 void TestHostileFiles::oddContentLoadsAndSaves_data()

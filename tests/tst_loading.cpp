@@ -1,12 +1,12 @@
 #include "model/evemodel.h"
 
-#include "testhelpers.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
@@ -209,7 +209,7 @@ void TestLoading::reportsUnreadableFiles()
 
     // In the order they were met; the window tells the user of each (tst_filecommands).
     QCOMPARE(model.unreadableFiles(), QStringList({directory, fifo}));
-    QCOMPARE(origins(model).filter(QRegExp(QStringLiteral("^(FOO|BAR|KEEP)="))),
+    QCOMPARE(origins(model).filter(QRegularExpression(QStringLiteral("^(FOO|BAR|KEEP)="))),
         strings({"FOO=@/etc/profile", "BAR=~/.profile", "KEEP=@/etc/profile"}));
 }
 

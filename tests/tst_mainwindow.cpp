@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTest>
 #include <QToolBar>
@@ -75,18 +76,29 @@ void TestMainWindow::defaultState()
 {
     Eve window;
     QCOMPARE(window.size(), QSize(935, 650));
-    const int defaults[] = {230, 200, 90, 870};
-    for (int column = 0; column < 4; ++column)
+    const int defaults[] = {200, 280, 150};
+    for (int column = 0; column < 3; ++column)
         QCOMPARE(window.tableView->columnWidth(column), defaults[column]);
+
+    // Shown, Description takes the rest of the default window, and not more.
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    int total = 0;
+    for (int column = 0; column < 4; ++column)
+        total += window.tableView->columnWidth(column);
+    QVERIFY2(total <= window.tableView->viewport()->width(), qPrintable(QString::number(total)));
+    QVERIFY(window.tableView->columnWidth(Column::Description) >= 120);
+    QVERIFY(total >= window.tableView->viewport()->width() - 30);
+    QVERIFY(!window.tableView->horizontalScrollBar()->isVisible());
 }
 
 void TestMainWindow::storedColumnWidths_data()
 {
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<int>("expected");
-    QTest::newRow("zero") << QVariant(0) << 90;
-    QTest::newRow("negative") << QVariant(-5) << 90;
-    QTest::newRow("not a number") << QVariant(QStringLiteral("wide")) << 90;
+    QTest::newRow("zero") << QVariant(0) << 150;
+    QTest::newRow("negative") << QVariant(-5) << 150;
+    QTest::newRow("not a number") << QVariant(QStringLiteral("wide")) << 150;
     QTest::newRow("one") << QVariant(1) << 1;
     QTest::newRow("stored") << QVariant(140) << 140;
 }
@@ -100,7 +112,7 @@ void TestMainWindow::storedColumnWidths()
     // The header never makes a section narrower than its minimum.
     expected = qMax(expected, window.tableView->horizontalHeader()->minimumSectionSize());
     QCOMPARE(window.tableView->columnWidth(Column::Origin), expected);
-    QCOMPARE(window.tableView->columnWidth(Column::Variable), 230);
+    QCOMPARE(window.tableView->columnWidth(Column::Variable), 200);
 }
 
 void TestMainWindow::stateRoundTrip()

@@ -338,9 +338,11 @@ void TestPreferences::addAppendsChosenFile()
 {
     QFETCH(bool, system);
     QFETCH(QString, chosen);
-    const QString listed = QStringLiteral("/listed/file");
     // The chosen file may be listed already: it is added all the same.
-    prepare(true, Shell::Bash, {listed, chosen}, {listed, chosen});
+    QStringList files {QStringLiteral("/listed/file")};
+    if (!chosen.isEmpty())
+        files << chosen;
+    prepare(true, Shell::Bash, files, files);
     preferencesDialog dialog(nullptr, model.get());
     QListWidget *list = system ? dialog.systemFilesList : dialog.userFilesList;
     QListWidget *other = system ? dialog.userFilesList : dialog.systemFilesList;

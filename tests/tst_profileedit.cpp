@@ -328,6 +328,8 @@ void TestProfileEdit::edit_data()
     remove("inside a subshell", "(export A=1)\n", "A", "(export A=1)\n", Kind::NothingToRemove);
     remove("function body never edited on delete", "f() { export A=1; }\nexport A=2\n", "A",
         "f() { export A=1; }\n \n");
+    remove("only in a function", "f() { export A=1; }\n", "A", "f() { export A=1; }\n",
+        Kind::NothingToRemove);
     remove("function called", "f() { export A=1; }\nf\n", "A", "f() { export A=1; }\nf\nunset A\n",
         Kind::AddedAfter);
     remove("unset already last", "if true; then export A=1; fi\nunset A\n", "A",
@@ -464,6 +466,15 @@ void TestProfileEdit::warnings()
     QCOMPARE(refused.line, 1);
     QVERIFY(
         !FileEditor::describe(refused, QStringLiteral("f"), QStringLiteral("A"), true).isEmpty());
+
+    // Nothing to remove, but a function the save does not edit still sets it.
+    FileEditor function("f() {\n  export A=1\n}\n");
+    const FileEditor::Outcome none = function.remove(QStringLiteral("A"));
+    QCOMPARE(none.kind, Kind::NothingToRemove);
+    QCOMPARE(none.reason, Reason::Function);
+    QCOMPARE(none.line, 2);
+    QVERIFY(FileEditor::describe(none, QStringLiteral("f"), QStringLiteral("A"), true)
+                .contains(QLatin1String("line 2")));
 
     for (const Kind kind : {Kind::InPlace, Kind::Added, Kind::NothingToRemove}) {
         FileEditor::Outcome outcome;

@@ -511,6 +511,7 @@ int main(int argc, char *argv[])
     enterPrivateMounts();
     TestSupport::isolateProcess();
     QApplication app(argc, argv);
+    TestSupport::watchModals();
     tst_Reach tc;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&tc, argc, argv);

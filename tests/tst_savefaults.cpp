@@ -1,6 +1,8 @@
 #include "model/evemodel.h"
+#include "profiles/backupstore.h"
 #include "profiles/fileeditor.h"
 #include "profiles/quoting.h"
+#include "profiles/safefile.h"
 #include "profiles/systempaths.h"
 #include "testsupport.h"
 
@@ -59,10 +61,6 @@ const QByteArray original = "# written by hand\n"
 
 void writeTarget(const Target &target, const QByteArray &content)
 {
-    // Where the system file cannot be used, the model's construction would create
-    // this one beside it.
-    if (target.system && !QFile::exists(SystemPaths::profile()))
-        TestSupport::writeFile(SystemPaths::profile(), QByteArray());
     TestSupport::writeFile(target.path, content);
     QCOMPARE(::chmod(QFile::encodeName(target.path).constData(), target.mode), 0);
 }
@@ -176,6 +174,16 @@ QString saveWarning(const QString &path)
     return QStringLiteral("Couldn't open file %1 for saving variable %2").arg(path, faultName);
 }
 
+// What a save that writes into the fallback in /tmp tells beside its usual texts.
+QStringList writtenNote(const Target &target)
+{
+    if (target.path != SystemPaths::localFallback())
+        return QStringList();
+    return {QStringLiteral("Variables %1 were saved in %2, which no shell reads: they apply to "
+                           "no session until their definitions are copied into a start-up file.")
+                .arg(faultName, target.path)};
+}
+
 // A process killed while QSettings writes its lock file leaves it empty, and Qt then
 // waits 30 s for it to grow stale; the kill tests remove it right away.
 void removeSettingsLocks()
@@ -186,32 +194,25 @@ void removeSettingsLocks()
         QFile::remove(it.next());
 }
 
-// --- strace ---
-
-QString straceOrSkipReason(QString *reason)
+// Back to the state of a first save: no backups kept, no settings stored. Each kept
+// or stored already would spare a save some of its system calls.
+void forgetEarlierSaves()
 {
-    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
-    if (strace.isEmpty()) {
-        *reason = QStringLiteral("strace is not installed (scripts/install-deps.sh installs it)");
-        return QString();
-    }
-    QProcess probe;
-    probe.start(strace,
-        {QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
-            QStringLiteral("true")});
-    if (!probe.waitForFinished(20000) || probe.exitStatus() != QProcess::NormalExit
-        || probe.exitCode() != 0) {
-        *reason = QStringLiteral("strace cannot trace here: ")
-            + QString::fromLocal8Bit(probe.readAllStandardError()).trimmed();
-        return QString();
-    }
-    return strace;
+    QDir(BackupStore::defaultDirectory()).removeRecursively();
+    QDirIterator it(TestSupport::configHome(), {QStringLiteral("*.conf")},
+        QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        QFile::remove(it.next());
 }
 
+// --- strace ---
+
+// The helper alone, not the processes it starts: the shells that judge an edit read
+// the file in processes of their own, and a fault meant for the save must not hit them.
 QStringList straceInjecting(const QString &strace, const QString &inject)
 {
-    return {strace, QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"),
-        QStringLiteral("/dev/null"), QStringLiteral("-e"), QStringLiteral("inject=") + inject};
+    return {strace, QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+        QStringLiteral("-e"), QStringLiteral("inject=") + inject};
 }
 
 // How often a save calls each system call that matters, all told and up to the first
@@ -228,14 +229,13 @@ const QStringList interesting = {QStringLiteral("write"), QStringLiteral("fsync"
 SystemCalls traceSave(const QString &strace, const Target &target)
 {
     const QString log = TestSupport::systemRoot() + QStringLiteral("/strace.log");
-    runHelper({strace, QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), log,
-                  QStringLiteral("-e"),
+    runHelper({strace, QStringLiteral("-qq"), QStringLiteral("-o"), log, QStringLiteral("-e"),
                   QStringLiteral("trace=openat,close,") + interesting.join(QLatin1Char(','))},
         helperArguments(target, QStringLiteral("traced"), QStringLiteral("/dev/null")));
     // Descriptors of the target and of temporary files in its directory.
     const QString file = QLatin1Char('"') + target.path + QLatin1Char('"');
     const QString directory = QLatin1Char('"') + directoryOf(target.path) + QLatin1Char('"');
-    const QRegularExpression call(QStringLiteral("^\\d+\\s+(\\w+)\\((\\d*)(.*)\\)\\s+= (-?\\d+)"));
+    const QRegularExpression call(QStringLiteral("^(\\w+)\\((\\d*)(.*)\\)\\s+= (-?\\d+)"));
     QSet<QString> own;
     SystemCalls calls;
     for (const QString &line :
@@ -303,6 +303,8 @@ private slots:
     void killedAtEachSystemCall();
     void failingSystemCalls_data();
     void failingSystemCalls();
+    void failingBackup_data();
+    void failingBackup();
     void permissionDenied_data();
     void permissionDenied();
     void changedBehindItsBack_data();
@@ -430,7 +432,7 @@ void TestSaveFaults::killedAtEachSystemCall()
 {
     QFETCH(QString, kind);
     QString reason;
-    const QString strace = straceOrSkipReason(&reason);
+    const QString strace = TestSupport::strace(&reason);
     if (strace.isEmpty())
         QSKIP(qPrintable(reason));
     const Target file = target(kind);
@@ -445,6 +447,8 @@ void TestSaveFaults::killedAtEachSystemCall()
             const QString value = QStringLiteral("%1-%2").arg(name).arg(when);
             const QByteArray next = rewritten(content, faultName, value);
             const QStringList before = entries(directoryOf(file.path));
+            // Each run makes the system calls of the traced one.
+            forgetEarlierSaves();
             const HelperRun run
                 = runHelper(straceInjecting(strace,
                                 QStringLiteral("%1:signal=SIGKILL:when=%2").arg(name).arg(when)),
@@ -453,6 +457,14 @@ void TestSaveFaults::killedAtEachSystemCall()
             removeSettingsLocks();
             const QByteArray now = TestSupport::readFile(file.path);
             QVERIFY2(now == content || now == next, qPrintable(value));
+            // A backup cut short is never offered; one that is offered is whole.
+            const BackupStore store;
+            for (const BackupStore::Version &version : store.versions()) {
+                QByteArray kept;
+                QString error;
+                QVERIFY2(store.content(version, &kept, &error), qPrintable(value + error));
+                QVERIFY2(kept == content, qPrintable(value));
+            }
             QCOMPARE(modeOf(file.path), file.mode);
             // Only a kill right before the rename leaves the linked temporary file.
             QStringList left = entries(directoryOf(file.path));
@@ -506,7 +518,7 @@ void TestSaveFaults::failingSystemCalls()
     QFETCH(QString, error);
     QFETCH(bool, fails);
     QString reason;
-    const QString strace = straceOrSkipReason(&reason);
+    const QString strace = TestSupport::strace(&reason);
     if (strace.isEmpty())
         QSKIP(qPrintable(reason));
     const Target file = target(kind);
@@ -527,10 +539,10 @@ void TestSaveFaults::failingSystemCalls()
     if (fails) {
         QCOMPARE(run.value(QStringLiteral("save1")), QStringLiteral("false"));
         QCOMPARE(run.value(QStringLiteral("marks1")), QStringLiteral("modified"));
-        QCOMPARE(run.warnings, QStringList {saveWarning(file.path)});
+        QCOMPARE(run.warnings, QStringList {saveWarning(file.path)} + writtenNote(file));
     } else {
         QCOMPARE(run.value(QStringLiteral("save1")), QStringLiteral("true"));
-        QVERIFY(run.warnings.isEmpty());
+        QCOMPARE(run.warnings, writtenNote(file));
     }
     // The second save, without a fault, does the work once.
     QCOMPARE(run.value(QStringLiteral("save2")), QStringLiteral("true"));
@@ -558,6 +570,81 @@ void TestSaveFaults::failingSystemCalls()
     QCOMPARE(always.warnings, QStringList {saveWarning(file.path)});
     QCOMPARE(TestSupport::readFile(file.path), original);
     QCOMPARE(entries(directoryOf(file.path)), before);
+}
+
+void TestSaveFaults::failingBackup_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("at"); // of the backup: "content", "metadata" or "folder"
+
+    for (const char *kind : {"user", "system"}) {
+        auto row = [&](const char *call, const char *error, const char *at) {
+            QTest::addRow("%s file, %s %s of the %s", kind, call, error, at)
+                << QString::fromLatin1(kind) << QString::fromLatin1(call)
+                << QString::fromLatin1(error) << QString::fromLatin1(at);
+        };
+        row("write", "ENOSPC", "content");
+        row("write", "EIO", "metadata");
+        row("fsync", "EIO", "content");
+        row("fsync", "EIO", "folder");
+    }
+}
+
+// The backup of the file a save replaces fails (a full disk, an I/O error): the save
+// stops before it writes anything and says why, the file stays as it was, the marks
+// stay and nothing is left of the backup; the next save keeps it and does the work.
+void TestSaveFaults::failingBackup()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, call);
+    QFETCH(QString, error);
+    QFETCH(QString, at);
+    QString reason;
+    const QString strace = TestSupport::strace(&reason);
+    if (strace.isEmpty())
+        QSKIP(qPrintable(reason));
+    const Target file = target(kind);
+    writeTarget(file, original);
+    const QStringList before = entries(directoryOf(file.path));
+    const QString folder = BackupStore().folderFor(SafeFile::resolvedPath(file.path));
+    QString traced = folder;
+    if (at == QLatin1String("content"))
+        traced += QStringLiteral("/00000001");
+    else if (at == QLatin1String("metadata"))
+        traced += QStringLiteral("/00000001.json");
+
+    const QString value = QStringLiteral("new value");
+    QStringList tracer
+        = straceInjecting(strace, QStringLiteral("%1:error=%2:when=1").arg(call, error));
+    tracer << QStringLiteral("-P") << traced;
+    const QString report = TestSupport::systemRoot() + QStringLiteral("/report");
+    const HelperRun run = runHelper(tracer, helperArguments(file, value, report));
+    QVERIFY(run.finished);
+    QCOMPARE(run.value(QStringLiteral("save1")), QStringLiteral("false"));
+    QCOMPARE(run.value(QStringLiteral("marks1")), QStringLiteral("modified"));
+    QCOMPARE(run.warnings.size(), 1);
+    const QString warning = run.warnings.first();
+    QVERIFY2(warning.startsWith(QStringLiteral(
+                 "Couldn't keep a backup of file %1, so the changes were not saved: ")
+                                    .arg(file.path)),
+        qPrintable(warning));
+    QVERIFY2(warning.contains(qt_error_string(error == QLatin1String("ENOSPC") ? ENOSPC : EIO)),
+        qPrintable(warning));
+    QCOMPARE(TestSupport::readFile(file.path), original);
+    QCOMPARE(entries(directoryOf(file.path)), before);
+    QCOMPARE(entries(folder), QStringList());
+
+    const HelperRun next = runHelper({}, helperArguments(file, value, report));
+    QCOMPARE(next.value(QStringLiteral("save1")), QStringLiteral("true"));
+    QCOMPARE(TestSupport::readFile(file.path), rewritten(original, faultName, value));
+    const BackupStore store;
+    const QList<BackupStore::Version> kept = store.versions();
+    QCOMPARE(kept.size(), 1);
+    QByteArray content;
+    QVERIFY(store.content(kept.first(), &content, &reason));
+    QCOMPARE(content, original);
 }
 
 void TestSaveFaults::permissionDenied_data()
@@ -624,7 +711,7 @@ void TestSaveFaults::permissionDenied()
     }
     QCOMPARE(run.value(QStringLiteral("save1")), QStringLiteral("false"));
     QCOMPARE(run.value(QStringLiteral("marks1")), QStringLiteral("modified"));
-    QCOMPARE(run.warnings, QStringList {saveWarning(file.path)});
+    QCOMPARE(run.warnings, QStringList {saveWarning(file.path)} + writtenNote(file));
     QCOMPARE(run.value(QStringLiteral("save2")), QStringLiteral("true"));
     QCOMPARE(
         TestSupport::readFile(file.path), rewritten(original, faultName, QStringLiteral("mine")));

@@ -1,10 +1,14 @@
+#include "profiles/safefile.h"
 #include "profiles/saveplanner.h"
 #include "profiles/systempaths.h"
 #include "testsession.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTest>
+
+#include <unistd.h>
 
 // The save planner of the core: what a save reports of each file, and that a dry run
 // reports the same while it writes nothing.
@@ -17,6 +21,9 @@ private slots:
     void dryRunMatchesSave_data();
     void dryRunMatchesSave();
     void settingsHookRunsOnceBeforeCommit();
+    void settingsOnlyChangeTouchesNoFile();
+    void linkChainResolvedAsTheKernelDoes();
+    void hardLinksAreTold();
 };
 
 namespace {
@@ -72,11 +79,14 @@ void TestSavePlanner::dryRunMatchesSave_data()
     QTest::addColumn<QString>("localFile");
     QTest::addColumn<int>("fileCount");
     QTest::addColumn<QStringList>("writtenFirst");
+    QTest::addColumn<int>("warningCount");
+    // The line break, then the missing file.
     QTest::newRow("user's file") << homeFile(QStringLiteral(".bashrc")) << 2
-                                 << QStringList {QStringLiteral("A"), QStringLiteral("D")};
-    // The shared fallback is created by a save, never by a dry run.
+                                 << QStringList {QStringLiteral("A"), QStringLiteral("D")} << 2;
+    // The shared fallback is created by a save, never by a dry run; that no shell reads
+    // it is said after the rest.
     QTest::newRow("fallback in /tmp")
-        << SystemPaths::localFallback() << 3 << QStringList {QStringLiteral("A")};
+        << SystemPaths::localFallback() << 3 << QStringList {QStringLiteral("A")} << 3;
 }
 
 void TestSavePlanner::dryRunMatchesSave()
@@ -84,6 +94,7 @@ void TestSavePlanner::dryRunMatchesSave()
     QFETCH(QString, localFile);
     QFETCH(int, fileCount);
     QFETCH(QStringList, writtenFirst);
+    QFETCH(int, warningCount);
     const QString bashrc = homeFile(QStringLiteral(".bashrc"));
     const QString profile = homeFile(QStringLiteral(".profile"));
     TestSupport::writeFile(bashrc, "export A=1\n# keep\n");
@@ -115,7 +126,11 @@ void TestSavePlanner::dryRunMatchesSave()
     QCOMPARE(saved.files.size(), fileCount);
     QVERIFY(!saved.success);
     QCOMPARE(real.refused(), QSet<int> {2});
-    QCOMPARE(saved.warnings.size(), 2); // the line break, then the missing file
+    QCOMPARE(saved.warnings.size(), warningCount);
+    QCOMPARE(real.failedRemovals(), QSet<int> {1});
+    QCOMPARE(saved.problems.size(), 1);
+    QCOMPARE(saved.problems.first().fileName, homeFile(QStringLiteral("missing/.profile")));
+    QVERIFY(!saved.problems.first().reason.isEmpty());
     for (const FileChange &file : saved.files)
         QCOMPARE(TestSupport::readFile(file.path), file.after);
     const FileChange &first = saved.files.first();
@@ -150,6 +165,92 @@ void TestSavePlanner::settingsHookRunsOnceBeforeCommit()
     QCOMPARE(TestSupport::readFile(bashrc), QByteArray("export B=3\nexport A=2\n"));
     QCOMPARE(planner.refused(), QSet<int> {1});
     QCOMPARE(report.warnings.size(), 1);
+}
+
+void TestSavePlanner::settingsOnlyChangeTouchesNoFile()
+{
+    const QString bashrc = homeFile(QStringLiteral(".bashrc"));
+    TestSupport::writeFile(bashrc, "export PATH=\"$HOME/bin:$PATH\"\n");
+    PendingChange change {QStringLiteral("PATH"), QStringLiteral("/home/x/bin:/usr/bin"), bashrc};
+    change.valueChanged = false;
+    // Not even a value that no file could hold stops the description.
+    PendingChange unwritable {QStringLiteral("B"), QStringLiteral("one\ntwo"), QString()};
+    unwritable.valueChanged = false;
+    SavePlanner planner({change, unwritable}, {}, false, SystemPaths::bashBashrc(), bashrc);
+
+    QVector<int> stored;
+    const SaveReport report = planner.save([&](const QVector<int> &changes) { stored = changes; });
+    QVERIFY(report.success);
+    QVERIFY(report.warnings.isEmpty());
+    QVERIFY(report.files.isEmpty());
+    QCOMPARE(stored, (QVector<int> {0, 1}));
+    QCOMPARE(TestSupport::readFile(bashrc), QByteArray("export PATH=\"$HOME/bin:$PATH\"\n"));
+}
+
+// ~/.bashrc -> .dotfiles/bashrc, ~/.dotfiles -> mnt/dotfiles, and there bashrc ->
+// ../common/bashrc: ".." leaves mnt/dotfiles, not ~/.dotfiles, so the file is
+// mnt/common/bashrc, whatever ~/common holds.
+void TestSavePlanner::linkChainResolvedAsTheKernelDoes()
+{
+    const QString home = TestSupport::home();
+    const QString real = homeFile(QStringLiteral("mnt/common/bashrc"));
+    TestSupport::writeFile(real, "export A=1\n");
+    QVERIFY(QDir().mkpath(homeFile(QStringLiteral("mnt/dotfiles"))));
+    QVERIFY(QDir().mkpath(homeFile(QStringLiteral("common"))));
+    QVERIFY(QFile::link(
+        homeFile(QStringLiteral("mnt/dotfiles")), homeFile(QStringLiteral(".dotfiles"))));
+    QVERIFY(QFile::link(
+        QStringLiteral("../common/bashrc"), homeFile(QStringLiteral("mnt/dotfiles/bashrc"))));
+    QVERIFY(QFile::link(QStringLiteral(".dotfiles/bashrc"), homeFile(QStringLiteral(".bashrc"))));
+    const QString bashrc = homeFile(QStringLiteral(".bashrc"));
+
+    QCOMPARE(SafeFile::resolvedPath(bashrc), real);
+    // A link to a place that does not exist yet resolves the same way.
+    QVERIFY(
+        QFile::link(QStringLiteral("../common/new"), homeFile(QStringLiteral("mnt/dotfiles/new"))));
+    QCOMPARE(SafeFile::resolvedPath(homeFile(QStringLiteral(".dotfiles/new"))),
+        homeFile(QStringLiteral("mnt/common/new")));
+
+    SavePlanner planner({{QStringLiteral("A"), QStringLiteral("2"), bashrc}}, {}, false,
+        SystemPaths::bashBashrc(), bashrc);
+    const SaveReport report = planner.save(nullptr);
+    QVERIFY(report.success);
+    QCOMPARE(report.files.size(), 1);
+    QCOMPARE(report.files.first().path, real);
+    QCOMPARE(TestSupport::readFile(real), QByteArray("export A=2\n"));
+    QVERIFY(QFileInfo(homeFile(QStringLiteral("mnt/dotfiles/bashrc"))).isSymLink());
+    QVERIFY(QDir(homeFile(QStringLiteral("common"))).isEmpty());
+}
+
+// The save replaces a file by a new one, so other hard links keep the old content:
+// the user is told, in the dry run as in the save.
+void TestSavePlanner::hardLinksAreTold()
+{
+    const QString bashrc = homeFile(QStringLiteral(".bashrc"));
+    const QString other = homeFile(QStringLiteral("backup-of-bashrc"));
+    TestSupport::writeFile(bashrc, "export A=1\n");
+    QCOMPARE(
+        ::link(QFile::encodeName(bashrc).constData(), QFile::encodeName(other).constData()), 0);
+    const QVector<PendingChange> changes {{QStringLiteral("A"), QStringLiteral("2"), bashrc}};
+    const QStringList warnings {QStringLiteral("File %1 has other hard links. The save replaced it "
+                                               "with a new file, so under its other names the old "
+                                               "content stays.")
+                                    .arg(bashrc)};
+
+    SavePlanner dry(changes, {}, false, SystemPaths::bashBashrc(), bashrc);
+    QCOMPARE(dry.dryRun().warnings, warnings);
+    SavePlanner planner(changes, {}, false, SystemPaths::bashBashrc(), bashrc);
+    const SaveReport report = planner.save(nullptr);
+    QVERIFY(report.success);
+    QCOMPARE(report.warnings, warnings);
+    QVERIFY(report.files.first().otherLinks);
+    QCOMPARE(TestSupport::readFile(bashrc), QByteArray("export A=2\n"));
+    QCOMPARE(TestSupport::readFile(other), QByteArray("export A=1\n"));
+
+    // Now a file of its own: nothing to tell.
+    SavePlanner again({{QStringLiteral("A"), QStringLiteral("3"), bashrc}}, {}, false,
+        SystemPaths::bashBashrc(), bashrc);
+    QVERIFY(again.save(nullptr).warnings.isEmpty());
 }
 
 VUTRA_CORE_TEST_MAIN(TestSavePlanner)

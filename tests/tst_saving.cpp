@@ -1,5 +1,6 @@
 #include "model/evemodel.h"
 #include "profiles/safefile.h"
+#include "profiles/startupfile.h"
 #include "profiles/systempaths.h"
 #include "testsupport.h"
 
@@ -62,6 +63,28 @@ bool isRoot()
     return ::geteuid() == 0;
 }
 
+// Mounts `directory` over itself, read-only: even root cannot write there then. Empty
+// when done, else why not.
+QString mountReadOnly(const QString &directory)
+{
+    const QByteArray native = QFile::encodeName(directory);
+    if (::mount(native.constData(), native.constData(), nullptr, MS_BIND, nullptr) != 0
+        || ::mount(nullptr, native.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr)
+            != 0)
+        return QStringLiteral("cannot bind-mount read-only: ")
+            + QString::fromLocal8Bit(std::strerror(errno));
+    return QString();
+}
+
+int rowOf(const EveModel &model, const QString &name)
+{
+    for (int i = 0; i < model.rows->size(); ++i) {
+        if (model.rows->at(i).at(Column::Variable) == name)
+            return i;
+    }
+    return -1;
+}
+
 } // namespace
 
 class TestSaving : public QObject
@@ -92,24 +115,33 @@ private slots:
     // Flows
     void userSavesIntoLocalFile();
     void settingsRewrittenOnlyWhenChanged();
+    void emptyEntriesOnlyWhereTheyHideOne();
     void rootSavesByScope_data();
     void rootSavesByScope();
     void rowWithFileOriginGoesThere();
     void unwritableOriginFallsBack();
     void neitherFileOpensStops();
+    void oversizedFileIsNotEdited();
     void removalBlanksDefinition();
-    void unwritableRemovalWarnsAndSucceeds();
+    void unwritableRemovalFailsAndStaysPending();
     void nothingPendingTouchesNoFile();
     void failedSaveRepeatedWritesOnce();
     void unsafeRowsRefused_data();
     void unsafeRowsRefused();
     void removedAndAddedAgainKeepsNewDefinition();
+    void unchangedValueTouchesNoFile_data();
+    void unchangedValueTouchesNoFile();
+    void renameRemovesOldDefinition_data();
+    void renameRemovesOldDefinition();
+    void unwritableSettingsFailTheSave();
 
     // In a private mount namespace
     void diskFull();
     void readOnlyOrigin();
+    void readOnlyHome();
     void diskFullInNamespace();
     void readOnlyOriginInNamespace();
+    void readOnlyHomeInNamespace();
 };
 
 void TestSaving::init()
@@ -119,13 +151,6 @@ void TestSaving::init()
 
 void TestSaving::prepare(EveModel &model, const VariableRows &rows, bool root)
 {
-    // Building the model settles its target files and creates missing ones empty;
-    // each test starts from the files it wrote itself.
-    for (const QString &created : {model.localFile, model.globalFile}) {
-        if (!TestSupport::writtenFiles().contains(created) && QFileInfo(created).isFile()
-            && QFileInfo(created).size() == 0)
-            QFile::remove(created);
-    }
     model.isRoot = root;
     model.localFile = homeFile(QStringLiteral(".bashrc"));
     model.globalFile = SystemPaths::bashBashrc();
@@ -353,6 +378,33 @@ void TestSaving::settingsRewrittenOnlyWhenChanged()
         .clear();
 }
 
+void TestSaving::emptyEntriesOnlyWhereTheyHideOne()
+{
+    // Nothing to hide: no entry. A catalogue text or flag, or one a fallback store
+    // holds, is hidden by an empty entry, as the load reads it.
+    QSettings shared(QSettings::NativeFormat, QSettings::UserScope,
+        QCoreApplication::organizationName(), QString());
+    shared.setValue(QStringLiteral("variables/SHARED/description"), QStringLiteral("Theirs"));
+    shared.sync();
+    EveModel model;
+    prepare(model,
+        {pendingRow(QStringLiteral("PLAIN"), QStringLiteral("1")),
+            pendingRow(QStringLiteral("SHARED"), QStringLiteral("2")),
+            pendingRow(QStringLiteral("PATH"), QStringLiteral("/bin"))});
+    QVERIFY(model.saveChanges());
+
+    QSettings own;
+    own.setFallbacksEnabled(false);
+    QStringList stored = own.allKeys();
+    stored.sort();
+    QCOMPARE(stored,
+        strings(
+            {"variables/PATH/description", "variables/PATH/vip", "variables/SHARED/description"}));
+    for (const QString &key : qAsConst(stored))
+        QCOMPARE(own.value(key).toString(), QString());
+    shared.clear();
+}
+
 void TestSaving::userSavesIntoLocalFile()
 {
     const QString file = homeFile(QStringLiteral(".bashrc"));
@@ -471,6 +523,28 @@ void TestSaving::neitherFileOpensStops()
     QCOMPARE(TestSupport::readFile(removedFrom), QByteArray("export GONE=1\n"));
 }
 
+// A file bigger than any start-up file is refused like one that cannot be opened,
+// rather than read into memory and written out again.
+void TestSaving::oversizedFileIsNotEdited()
+{
+    const QString bashrc = homeFile(QStringLiteral(".bashrc"));
+    TestSupport::writeFile(bashrc, "export A=1\n");
+    {
+        QFile file(bashrc);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(ShellFile::maxFileSize + 1));
+    }
+
+    EveModel model;
+    prepare(model, {pendingRow(QStringLiteral("A"), QStringLiteral("2"), bashrc)});
+    model.localFile = bashrc;
+    QVERIFY(!model.saveChanges());
+    QCOMPARE(model.lastSaveReport().warnings,
+        QStringList {QStringLiteral("Couldn't open file %1 for saving variable A").arg(bashrc)});
+    QCOMPARE(QFileInfo(bashrc).size(), ShellFile::maxFileSize + 1);
+    QVERIFY(TestSupport::readFile(bashrc).startsWith("export A=1\n\0"));
+}
+
 void TestSaving::removalBlanksDefinition()
 {
     const QString origin = homeFile(QStringLiteral(".profile"));
@@ -488,7 +562,7 @@ void TestSaving::removalBlanksDefinition()
     QVERIFY(!QFile::exists(model.localFile));
 }
 
-void TestSaving::unwritableRemovalWarnsAndSucceeds()
+void TestSaving::unwritableRemovalFailsAndStaysPending()
 {
     const QString blocker = homeFile(QStringLiteral("not-a-directory"));
     TestSupport::writeFile(blocker, "");
@@ -498,17 +572,27 @@ void TestSaving::unwritableRemovalWarnsAndSucceeds()
 
     EveModel model;
     prepare(model, {});
-    *model.deletedRows
-        = {removedRow(QStringLiteral("A"), origin), removedRow(QStringLiteral("B"), other)};
-    QVERIFY(model.saveChanges());
+    const VariableRow removedA = removedRow(QStringLiteral("A"), origin);
+    *model.deletedRows = {removedA, removedRow(QStringLiteral("B"), other)};
+    const QStringList warnings {
+        QStringLiteral("Couldn't open file %1 for deleting variable A").arg(origin)};
+    QVERIFY(!model.saveChanges());
 
-    QCOMPARE(model.lastSaveReport().warnings,
-        QStringList {QStringLiteral("Couldn't open file %1 for deleting variable A").arg(origin)});
+    QCOMPARE(model.lastSaveReport().warnings, warnings);
+    QCOMPARE(
+        model.lastSaveReport().reasonFor(origin), QString::fromLocal8Bit(std::strerror(ENOTDIR)));
     QCOMPARE(TestSupport::readFile(other), QByteArray(" \n"));
-    // Not tried again by the next save.
-    QVERIFY(model.deletedRows->isEmpty());
+    // What was not done is tried again by the next save, and only that.
+    QCOMPARE(*model.deletedRows, VariableRows {removedA});
+    QVERIFY(!model.saveChanges());
+    QCOMPARE(model.lastSaveReport().warnings, warnings);
+
+    QVERIFY(QFile::remove(blocker));
+    TestSupport::writeFile(origin, "export A=1\n");
     QVERIFY(model.saveChanges());
     QVERIFY(model.lastSaveReport().warnings.isEmpty());
+    QCOMPARE(TestSupport::readFile(origin), QByteArray(" \n"));
+    QVERIFY(model.deletedRows->isEmpty());
 }
 
 void TestSaving::nothingPendingTouchesNoFile()
@@ -642,6 +726,148 @@ void TestSaving::removedAndAddedAgainKeepsNewDefinition()
     QCOMPARE(TestSupport::readFile(other), QByteArray(" \n"));
 }
 
+void TestSaving::unchangedValueTouchesNoFile_data()
+{
+    QTest::addColumn<QByteArray>("definition"); // the line of ~/.bashrc
+    QTest::addColumn<QString>("session"); // the value the session got from it
+    QTest::addColumn<QStringList>("edits"); // "description", "vip" or "value=TEXT"
+
+    const QString path = TestSupport::home() + QStringLiteral("/bin:/usr/bin");
+    QTest::newRow("references kept")
+        << QByteArray("export PATH=\"$HOME/bin:$PATH\"") << path << strings({"description"});
+    QTest::newRow("single quotes keep $ and back-quotes")
+        << QByteArray("export PRICE='costs $5 & `more`'") << "costs $5 & `more`"
+        << strings({"description", "vip"});
+    QTest::newRow("Latin-1 bytes")
+        << QByteArray("export NAME=caf\xe9") << "caf\xef\xbf\xbd"_s << strings({"vip"});
+    // Back to the text the edit started from.
+    QTest::newRow("value changed and changed back")
+        << QByteArray("export PATH=\"$HOME/bin:$PATH\"") << path
+        << strings({"value=/elsewhere", "value=$HOME/bin:$PATH", "description"});
+}
+
+// A change that leaves the value as it was stores the description and flag, and
+// writes no start-up file: the session's value is an expansion of what the file says.
+void TestSaving::unchangedValueTouchesNoFile()
+{
+    QFETCH(QByteArray, definition);
+    QFETCH(QString, session);
+    QFETCH(QStringList, edits);
+    const QString bashrc = homeFile(QStringLiteral(".bashrc"));
+    const QByteArray content = "# mine\n" + definition + "\n";
+    TestSupport::writeFile(bashrc, content);
+    const QString name = QString::fromLatin1(definition.mid(7, definition.indexOf('=') - 7));
+    TestSupport::setEnvironment(
+        {QStringLiteral("SHELL=/bin/bash"), name + QLatin1Char('=') + session});
+    const struct stat before = statusOf(bashrc);
+
+    EveModel model;
+    const int row = rowOf(model, name);
+    QVERIFY(row >= 0);
+    QCOMPARE(model.rows->at(row).at(Column::Origin), bashrc);
+    for (const QString &edit : qAsConst(edits)) {
+        const VariableRow current = model.rows->at(row);
+        // As the editor gives it back: the text it showed.
+        QString value = model.data(model.index(row, Column::Value), Qt::EditRole).toString();
+        QString description = current.at(Column::Description);
+        QString vip = current.at(Column::Vip);
+        if (edit == QLatin1String("description"))
+            description = QStringLiteral("Mine");
+        else if (edit == QLatin1String("vip"))
+            vip = vipTrue();
+        else
+            value = edit.mid(6);
+        QVERIFY(model.updateVariable(
+            model.index(row, 0), name, value, description, current.at(Column::Scope), vip));
+    }
+    QVERIFY(model.saveChanges());
+
+    QVERIFY(model.lastSaveReport().warnings.isEmpty());
+    QCOMPARE(TestSupport::readFile(bashrc), content);
+    QCOMPARE(statusOf(bashrc).st_ino, before.st_ino);
+    QCOMPARE(entries(TestSupport::home()), QStringList {QStringLiteral(".bashrc")});
+    QCOMPARE(model.rows->at(row).at(Column::Modified), QString());
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("variables/") + name);
+    QCOMPARE(settings.value(QStringLiteral("description")).toString(),
+        model.rows->at(row).at(Column::Description));
+    QCOMPARE(settings.value(QStringLiteral("vip")).toString(), model.rows->at(row).at(Column::Vip));
+
+    // A later change of the value is written as usual (in the quotes the file used).
+    model.setCriticalChangeConfirmation([](const QModelIndex &) { return true; });
+    QVERIFY(model.setData(model.index(row, Column::Value), QStringLiteral("new"), Qt::EditRole));
+    QVERIFY(model.saveChanges());
+    QVERIFY(TestSupport::readFile(bashrc).contains("new"));
+}
+
+void TestSaving::renameRemovesOldDefinition_data()
+{
+    QTest::addColumn<QStringList>("names"); // the names the row gets, one edit each
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("renamed") << strings({"NEW"}) << QByteArray("export NEW=1\n# mine\n \n");
+    QTest::newRow("renamed twice")
+        << strings({"MID", "NEW"}) << QByteArray("export NEW=1\n# mine\n \n");
+    QTest::newRow("renamed and back")
+        << strings({"NEW", "OLD"}) << QByteArray("# mine\nexport OLD=1\n");
+}
+
+// A rename is no copy: the old name's definition goes, as a delete takes it.
+void TestSaving::renameRemovesOldDefinition()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QByteArray, expected);
+    const QString bashrc = homeFile(QStringLiteral(".bashrc"));
+    TestSupport::writeFile(bashrc, "# mine\nexport OLD=1\n");
+    TestSupport::setEnvironment({QStringLiteral("SHELL=/bin/bash"), QStringLiteral("OLD=1")});
+
+    EveModel model;
+    const int row = rowOf(model, QStringLiteral("OLD"));
+    QVERIFY(row >= 0);
+    for (const QString &name : qAsConst(names))
+        QVERIFY(model.setData(model.index(row, Column::Variable), name, Qt::EditRole));
+    QVERIFY(model.saveChanges());
+
+    QVERIFY(model.lastSaveReport().warnings.isEmpty());
+    QCOMPARE(TestSupport::readFile(bashrc), expected);
+    QVERIFY(model.deletedRows->isEmpty());
+    // Done once: the next save has nothing left to do.
+    QVERIFY(model.saveChanges());
+    QCOMPARE(TestSupport::readFile(bashrc), expected);
+}
+
+// A settings store that cannot be written fails the save, and the rows stay marked so
+// that the next save stores what this one could not.
+void TestSaving::unwritableSettingsFailTheSave()
+{
+    const QString bashrc = homeFile(QStringLiteral(".bashrc"));
+    TestSupport::writeFile(bashrc, "export A=1\n");
+    TestSupport::setEnvironment({QStringLiteral("SHELL=/bin/bash"), QStringLiteral("A=1")});
+    const QString store = QSettings().fileName();
+    QFile::remove(store);
+    QVERIFY(QDir().mkpath(store));
+
+    EveModel model;
+    const int row = rowOf(model, QStringLiteral("A"));
+    QVERIFY(row >= 0);
+    QVERIFY(model.updateVariable(model.index(row, 0), QStringLiteral("A"), QStringLiteral("2"),
+        QStringLiteral("Mine"), Scope::local(), QString()));
+    QVERIFY(!model.saveChanges());
+
+    QCOMPARE(model.lastSaveReport().warnings,
+        QStringList {QStringLiteral("Couldn't store the descriptions and critical flags in %1; "
+                                    "the changed variables stay marked for the next save.")
+                         .arg(store)});
+    QCOMPARE(TestSupport::readFile(bashrc), QByteArray("export A=2\n"));
+    QVERIFY(!model.rows->at(row).at(Column::Modified).isEmpty());
+
+    QVERIFY(QDir(store).removeRecursively());
+    QVERIFY(model.saveChanges());
+    QCOMPARE(model.rows->at(row).at(Column::Modified), QString());
+    QCOMPARE(TestSupport::readFile(bashrc), QByteArray("export A=2\n"));
+    QCOMPARE(QSettings().value(QStringLiteral("variables/A/description")).toString(),
+        QStringLiteral("Mine"));
+}
+
 // --- Private mount namespace ---
 
 bool TestSaving::inMountNamespace()
@@ -701,6 +927,11 @@ void TestSaving::readOnlyOrigin()
     runInMountNamespace("readOnlyOriginInNamespace");
 }
 
+void TestSaving::readOnlyHome()
+{
+    runInMountNamespace("readOnlyHomeInNamespace");
+}
+
 void TestSaving::diskFullInNamespace()
 {
     if (!inMountNamespace())
@@ -758,25 +989,64 @@ void TestSaving::readOnlyOriginInNamespace()
     const QString profile = SystemPaths::profile();
     const QByteArray original = "export A=1\nexport GONE=1\n";
     TestSupport::writeFile(profile, original);
-    const QByteArray etc = QFile::encodeName(SystemPaths::etcDir());
-    if (::mount(etc.constData(), etc.constData(), nullptr, MS_BIND, nullptr) != 0
-        || ::mount(nullptr, etc.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr)
-            != 0)
-        QSKIP(qPrintable(QStringLiteral("cannot bind-mount read-only: ")
-            + QString::fromLocal8Bit(std::strerror(errno))));
+    const QString mounted = mountReadOnly(SystemPaths::etcDir());
+    if (!mounted.isEmpty())
+        QSKIP(qPrintable(mounted));
 
     // Even root cannot replace a file on a read-only mount: the definition goes into
-    // the scope file, and the removal is reported.
+    // the scope file, and the removal fails and stays pending.
     EveModel model;
     prepare(model, {pendingRow(QStringLiteral("A"), QStringLiteral("2"), profile)}, true);
     *model.deletedRows = {removedRow(QStringLiteral("GONE"), profile)};
-    QVERIFY(model.saveChanges());
+    QVERIFY(!model.saveChanges());
 
     QCOMPARE(TestSupport::readFile(profile), original);
     QCOMPARE(TestSupport::readFile(model.localFile), QByteArray("export A=2\n"));
     QCOMPARE(model.lastSaveReport().warnings,
         QStringList {
             QStringLiteral("Couldn't open file %1 for deleting variable GONE").arg(profile)});
+    QCOMPARE(
+        model.lastSaveReport().reasonFor(profile), QString::fromLocal8Bit(std::strerror(EROFS)));
+    QCOMPARE(model.deletedRows->size(), 1);
+    QCOMPARE(model.rows->at(0).at(Column::Modified), QString());
+}
+
+void TestSaving::readOnlyHomeInNamespace()
+{
+    if (!inMountNamespace())
+        QSKIP("runs inside a private mount namespace, started by readOnlyHome()");
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        QSKIP(qPrintable(QStringLiteral("cannot make mounts private: ")
+            + QString::fromLocal8Bit(std::strerror(errno))));
+    const QString bashrc = homeFile(QStringLiteral(".bashrc"));
+    const QByteArray original = "export A=1\n";
+    TestSupport::writeFile(bashrc, original);
+    TestSupport::setEnvironment({QStringLiteral("SHELL=/bin/bash"), QStringLiteral("A=1")});
+    // Listed, so that it is read although no save can write it.
+    QSettings().setValue(QStringLiteral("configFiles/bash"), QStringList {bashrc});
+    const QString mounted = mountReadOnly(TestSupport::home());
+    if (!mounted.isEmpty())
+        QSKIP(qPrintable(mounted));
+
+    // No file of the home can be written, not even by root: the value goes to the
+    // fallback in /tmp, and the user is told plainly that no shell reads it.
+    EveModel model;
+    const QString fallback = SystemPaths::localFallback();
+    QCOMPARE(model.localFile, fallback);
+    const int row = rowOf(model, QStringLiteral("A"));
+    QVERIFY(row >= 0);
+    QCOMPARE(model.rows->at(row).at(Column::Origin), bashrc);
+    QVERIFY(model.updateVariable(model.index(row, 0), QStringLiteral("A"), QStringLiteral("2"),
+        QString(), Scope::local(), QString()));
+    QVERIFY(model.saveChanges());
+
+    QCOMPARE(TestSupport::readFile(bashrc), original);
+    QCOMPARE(TestSupport::readFile(fallback), QByteArray("export A=2\n"));
+    QCOMPARE(model.lastSaveReport().warnings,
+        QStringList {QStringLiteral("Variables A were saved in %1, which no shell reads: they "
+                                    "apply to no session until their definitions are copied "
+                                    "into a start-up file.")
+                         .arg(fallback)});
 }
 
 VUTRA_TEST_MAIN(TestSaving)

@@ -564,13 +564,13 @@ int main(int argc, char *argv[])
     if (argc >= 3 && qstrcmp(argv[1], "--intrude") == 0)
         return intrude(argc, argv, QString::fromLocal8Bit(argv[2]));
     if (argc >= 3 && qstrcmp(argv[1], "--send") == 0) {
-        QtSingleApplication app(argc, argv, true);
+        QtSingleApplication app(argc, argv);
         if (!app.isRunning())
             return 3;
         return app.sendMessage(QString::fromLocal8Bit(argv[2]), 5000) ? 1 : 2;
     }
     TestSupport::isolateProcess();
-    QtSingleApplication app(argc, argv, true);
+    QtSingleApplication app(argc, argv);
     TestSupport::watchModals();
     TestSingleInstance tc;
     return QTest::qExec(&tc, argc, argv);

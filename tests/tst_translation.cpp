@@ -99,7 +99,7 @@ void TestTranslation::windowAndDialogsSpeakGerman()
     QCOMPARE(window->actionSave->shortcut(), QKeySequence(Qt::CTRL + Qt::Key_S));
     QCOMPARE(window->actionDelete->shortcut(), QKeySequence(Qt::Key_Delete));
 
-    uEditor editor(window.get(), uEditor::Mode::New);
+    uEditor editor(window.get(), uEditor::Mode::New, false);
     QCOMPARE(editor.windowTitle(), QStringLiteral("Neue Variable anlegen"));
     QCOMPARE(editor.vipCheck->text(), QStringLiteral("Kritische Systemvariable"));
 
@@ -191,16 +191,31 @@ void TestTranslation::translationSourcesAreFinished()
         } else if (xml.name() == QLatin1String("translation")) {
             ++messages;
             const QString type = xml.attributes().value(QLatin1String("type")).toString();
-            const QString translation = xml.readElementText();
+            // A message with a count holds one form for each plural form of the language.
+            QStringList forms;
+            QString text;
+            while (!xml.atEnd()) {
+                xml.readNext();
+                if (xml.isEndElement() && xml.name() == QLatin1String("translation"))
+                    break;
+                if (xml.isCharacters())
+                    text += xml.text();
+                else if (xml.isStartElement() && xml.name() == QLatin1String("numerusform"))
+                    forms << xml.readElementText();
+            }
+            if (forms.isEmpty())
+                forms << text;
             const QString where = context + QStringLiteral(": ") + source;
-            if (!type.isEmpty())
-                faults << type + QStringLiteral(" - ") + where;
-            else if (translation.isEmpty())
-                faults << QStringLiteral("empty - ") + where;
-            else if (placeholders(translation) != placeholders(source))
-                faults << QStringLiteral("placeholders differ - ") + where;
-            else if (hasAccelerator(translation) != hasAccelerator(source))
-                faults << QStringLiteral("accelerator differs - ") + where;
+            for (const QString &translation : qAsConst(forms)) {
+                if (!type.isEmpty())
+                    faults << type + QStringLiteral(" - ") + where;
+                else if (translation.isEmpty())
+                    faults << QStringLiteral("empty - ") + where;
+                else if (placeholders(translation) != placeholders(source))
+                    faults << QStringLiteral("placeholders differ - ") + where;
+                else if (hasAccelerator(translation) != hasAccelerator(source))
+                    faults << QStringLiteral("accelerator differs - ") + where;
+            }
         }
     }
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));

@@ -1,16 +1,17 @@
 #include "dialogs/ueditor.h"
 
 #include "app/eve.h"
+#include "app/translations.h"
 #include "model/evemodel.h"
 #include "profiles/variablename.h"
 
-#include "testhelpers.h"
 #include "testsupport.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <QTranslator>
 
 #include <memory>
 
@@ -42,6 +43,8 @@ private slots:
     void returnInValueField();
     void returnInDescriptionBreaksLine();
     void sizeKeptOnEveryClose();
+    void showsWhereItApplies_data();
+    void showsWhereItApplies();
 
 private:
     // Shows an editor on row `row` of the window's table (edit mode) or a new one.
@@ -71,7 +74,11 @@ void TestUEditor::cleanup()
 std::unique_ptr<uEditor> TestUEditor::openEditor(uEditor::Mode mode, int row)
 {
     window->tableView->selectRow(row);
-    auto editor = std::make_unique<uEditor>(window.get(), mode);
+    auto editor = std::make_unique<uEditor>(
+        window.get(), mode, window->model->isRoot, window->model->rows->value(row));
+    const EveModel *model = window->model;
+    editor->showReach(
+        [model](const PendingChange &change) { return model->reachOf(change); }, model->home);
     editor->show();
     return editor;
 }
@@ -324,15 +331,66 @@ void TestUEditor::sizeKeptOnEveryClose()
     {
         const auto editor = openEditor(uEditor::Mode::New);
         QCOMPARE(editor->size(), QSize(400, 400));
-        editor->resize(523, 311);
+        // Tall enough for the edit mode, which also shows where the variable applies.
+        editor->resize(523, 411);
         QTest::keyClick(editor.get(), Qt::Key_Escape);
         QVERIFY(!editor->isVisible());
     }
-    QCOMPARE(QSettings().value("uEditor/size"_s).toSize(), QSize(523, 311));
+    QCOMPARE(QSettings().value("uEditor/size"_s).toSize(), QSize(523, 411));
 
     // The other mode opens with it too.
     const auto editor = openEditor(uEditor::Mode::Edit, 1);
-    QCOMPARE(editor->size(), QSize(523, 311));
+    QCOMPARE(editor->size(), QSize(523, 411));
+}
+
+void TestUEditor::showsWhereItApplies_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("English")
+        << "C"
+        << QString::fromUtf8("Will apply to: new terminals \u2713 \u00b7 login shells \u2717 "
+                             "(line 9 is after the non-interactive return in ~/.bashrc) "
+                             "\u00b7 desktop session ? (the kind of desktop session is "
+                             "not known)");
+    QTest::newRow("German") << "de_DE"
+                            << QString::fromUtf8(
+                                   "Gilt für: neue Terminals \u2713 \u00b7 Login-Shells \u2717 "
+                                   "(Zeile 9 steht nach dem Rücksprung für nicht interaktive "
+                                   "Shells in ~/.bashrc) \u00b7 Desktop-Sitzung ? (die Art der "
+                                   "Desktop-Sitzung ist nicht bekannt)");
+}
+
+void TestUEditor::showsWhereItApplies()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+
+    // Debian's new ~/.bashrc returns for shells that are not interactive, and the
+    // definition stands after that: a login reads the file through ~/.profile in vain.
+    const QString bashrc = TestSupport::home() + "/.bashrc"_s;
+    TestSupport::writeFile(bashrc,
+        "# ~/.bashrc\n\n# If not running interactively, don't do anything\n"
+        "case $- in\n    *i*) ;;\n      *) return;;\nesac\n\nexport JAVA_HOME=/opt/java\n");
+    TestSupport::writeFile(TestSupport::home() + "/.profile"_s,
+        "if [ -n \"$BASH_VERSION\" ]; then\n    if [ -f \"$HOME/.bashrc\" ]; then\n"
+        "\t. \"$HOME/.bashrc\"\n    fi\nfi\n");
+    TestSupport::setRows(window->model, {makeRow("JAVA_HOME"_s, "/opt/java"_s, bashrc)});
+
+    installTranslations(qApp, QLocale(locale));
+    const auto editor = openEditor(uEditor::Mode::Edit, 0);
+    const QString shown = editor->reachLabel->text();
+    const bool visible = editor->reachLabel->isVisible();
+    const QString spoken = editor->reachLabel->accessibleName();
+    for (QTranslator *t : qApp->findChildren<QTranslator *>()) {
+        QCoreApplication::removeTranslator(t);
+        delete t;
+    }
+    QVERIFY(visible);
+    QCOMPARE(shown, text);
+    // No mark without its word for a screen reader.
+    QVERIFY(!spoken.contains(QChar(0x2713)) && !spoken.contains(QChar(0x2717)));
 }
 
 VUTRA_TEST_MAIN(TestUEditor)

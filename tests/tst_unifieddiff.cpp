@@ -1,7 +1,7 @@
 #include "profiles/unifieddiff.h"
-#include "testsupport.h"
+#include "testsession.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -243,6 +243,6 @@ void TestUnifiedDiff::largeFilesStayCorrect()
     QCOMPARE(ours, gnuDiff(before, after));
 }
 
-VUTRA_TEST_MAIN(TestUnifiedDiff)
+VUTRA_CORE_TEST_MAIN(TestUnifiedDiff)
 
 #include "tst_unifieddiff.moc"

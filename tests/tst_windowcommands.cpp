@@ -3,7 +3,6 @@
 #include "dialogs/ueditor.h"
 #include "model/evemodel.h"
 
-#include "testhelpers.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -49,7 +48,8 @@ private:
     bool modified() const { return window->actionSave->isEnabled(); }
     // "on", "off", or "edit only" when Delete alone was switched off.
     QString rowGroup() const;
-    int currentRow() const { return window->tableView->selectionModel()->currentIndex().row(); }
+    // The model's row of the table's current one: removed rows stay in the table.
+    int currentRow() const { return window->currentModelRow(); }
     void invoke(const char *slot) { QVERIFY(QMetaObject::invokeMethod(window.get(), slot)); }
 
     std::unique_ptr<Eve> window;
@@ -126,7 +126,9 @@ void TestWindowCommands::deleteQuestion()
     QVERIFY(modified());
     // Removal keeps the order; the first row is selected afterwards.
     QCOMPARE(currentRow(), 0);
-    QCOMPARE(window->tableView->selectionModel()->selectedRows(), {window->model->index(0, 0)});
+    const QModelIndexList selected = window->tableView->selectionModel()->selectedRows();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(window->modelIndex(selected.first()), window->model->index(0, 0));
 }
 
 void TestWindowCommands::deleteRefused_data()
@@ -247,7 +249,7 @@ void TestWindowCommands::navigationKeys()
     QFETCH(QString, group);
     QVERIFY(window->tableView->hasFocus());
     if (start >= 0)
-        window->tableView->setCurrentIndex(window->model->index(start, 0));
+        window->tableView->setCurrentIndex(window->shownIndex(window->model->index(start, 0)));
     else
         window->tableView->selectionModel()->clear();
 

@@ -2,6 +2,33 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>BackupStore</name>
+    <message>
+        <source>%1 is not a directory.</source>
+        <translation>%1 ist kein Verzeichnis.</translation>
+    </message>
+    <message>
+        <source>%1 belongs to another user.</source>
+        <translation>%1 gehört einem anderen Benutzer.</translation>
+    </message>
+    <message>
+        <source>The kept version %1 is damaged or gone.</source>
+        <translation>Die aufbewahrte Version %1 ist beschädigt oder fehlt.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t open file %1 for restoring it.</source>
+        <translation>Die Datei %1 konnte zum Wiederherstellen nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t keep a backup of file %1, so it was not restored: %2</source>
+        <translation>Von der Datei %1 konnte keine Sicherung aufbewahrt werden, daher wurde sie nicht wiederhergestellt: %2</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t write file %1.</source>
+        <translation>Die Datei %1 konnte nicht geschrieben werden.</translation>
+    </message>
+</context>
+<context>
     <name>DefinitionText</name>
     <message>
         <source>The file holds this value in bytes that are not UTF-8 text.</source>
@@ -117,6 +144,76 @@
 %1 ?</source>
         <translation>Möchten Sie die SYSTEM-Variable aus der Datei 
 %1 wirklich löschen?</translation>
+    </message>
+    <message>
+        <source>Check Where It Applies</source>
+        <translation>Prüfen, wo es gilt</translation>
+    </message>
+    <message>
+        <source>There are no changed or saved variables to check.</source>
+        <translation>Es gibt keine geänderten oder gespeicherten Variablen zu prüfen.</translation>
+    </message>
+    <message>
+        <source>1 variable</source>
+        <translation>1 Variable</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n variables</source>
+        <translation>
+            <numerusform>%n Variable</numerusform>
+            <numerusform>%n Variablen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 of %2 variables</source>
+        <translation>%1 von %2 Variablen</translation>
+    </message>
+    <message>
+        <source>This drops 1 unsaved change.</source>
+        <translation>Dabei geht 1 ungespeicherte Änderung verloren.</translation>
+    </message>
+    <message numerus="yes">
+        <source>This drops %n unsaved changes.</source>
+        <translation>
+            <numerusform>Dabei geht %n ungespeicherte Änderung verloren.</numerusform>
+            <numerusform>Dabei gehen %n ungespeicherte Änderungen verloren.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The table is read again after a restore, and your unsaved changes will be lost. Restore anyway?</source>
+        <translation>Nach dem Wiederherstellen wird die Tabelle neu eingelesen, und Ihre ungespeicherten Änderungen gehen verloren. Trotzdem wiederherstellen?</translation>
+    </message>
+    <message>
+        <source>%1 is back as it was before the save of %2.</source>
+        <translation>%1 ist wieder so wie vor dem Speichern vom %2.</translation>
+    </message>
+    <message>
+        <source>Edit %1</source>
+        <translation>%1 bearbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;Undo %1</source>
+        <translation>&amp;Rückgängig: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Rückgängig</translation>
+    </message>
+    <message>
+        <source>&amp;Redo %1</source>
+        <translation>&amp;Wiederholen: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>&amp;Wiederholen</translation>
+    </message>
+    <message>
+        <source>Add %1</source>
+        <translation>%1 hinzufügen</translation>
+    </message>
+    <message>
+        <source>Delete %1</source>
+        <translation>%1 löschen</translation>
     </message>
 </context>
 <context>
@@ -450,6 +547,58 @@
         <translation>Warnung!</translation>
     </message>
     <message>
+        <source>As written</source>
+        <translation>Wie geschrieben</translation>
+    </message>
+    <message>
+        <source>%1, line %2</source>
+        <translation>%1, Zeile %2</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save file %1: after this change %2 could no longer read it (line %3). The file was left as it was.</source>
+        <translation>Die Datei %1 kann nicht gespeichert werden: Nach dieser Änderung könnte %2 sie nicht mehr lesen (Zeile %3). Die Datei wurde nicht verändert.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save file %1: after this change %2 could no longer read it. The file was left as it was.</source>
+        <translation>Die Datei %1 kann nicht gespeichert werden: Nach dieser Änderung könnte %2 sie nicht mehr lesen. Die Datei wurde nicht verändert.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save file %1: the change would also alter line %2, which is not a definition of the variables being saved. The file was left as it was.</source>
+        <translation>Die Datei %1 kann nicht gespeichert werden: Die Änderung würde auch Zeile %2 verändern, die keine Definition der zu speichernden Variablen ist. Die Datei wurde nicht verändert.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save file %1: the change would also alter a command that is not a definition of the variables being saved. The file was left as it was.</source>
+        <translation>Die Datei %1 kann nicht gespeichert werden: Die Änderung würde auch einen Befehl verändern, der keine Definition der zu speichernden Variablen ist. Die Datei wurde nicht verändert.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save file %1: the change could not be checked with %2. The file was left as it was.</source>
+        <translation>Die Datei %1 kann nicht gespeichert werden: Die Änderung konnte nicht mit %2 geprüft werden. Die Datei wurde nicht verändert.</translation>
+    </message>
+    <message>
+        <source>The file was restored, but the descriptions and critical flags could not be stored in the settings.</source>
+        <translation>Die Datei wurde wiederhergestellt, aber die Beschreibungen und Kritisch-Markierungen konnten nicht in den Einstellungen gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t keep a backup of file %1, so the changes were not saved: %2</source>
+        <translation>Von der Datei %1 konnte keine Sicherung aufbewahrt werden, daher wurden die Änderungen nicht gespeichert: %2</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t store the descriptions and critical flags in %1; the changed variables stay marked for the next save.</source>
+        <translation>Die Beschreibungen und Systemvariablen-Markierungen konnten nicht in %1 gespeichert werden; die geänderten Variablen bleiben für das nächste Speichern markiert.</translation>
+    </message>
+    <message>
+        <source>The settings file cannot be written.</source>
+        <translation>Die Einstellungsdatei kann nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>File %1 has other hard links. The save replaced it with a new file, so under its other names the old content stays.</source>
+        <translation>Die Datei %1 hat weitere harte Links. Das Speichern hat sie durch eine neue Datei ersetzt; unter ihren anderen Namen bleibt der alte Inhalt.</translation>
+    </message>
+    <message>
+        <source>Variables %1 were saved in %2, which no shell reads: they apply to no session until their definitions are copied into a start-up file.</source>
+        <translation>Die Variablen %1 wurden in %2 gespeichert, das keine Shell liest: Sie gelten in keiner Sitzung, bis ihre Definitionen in eine Startdatei kopiert werden.</translation>
+    </message>
+    <message>
         <source>Couldn&apos;t delete variable %1 from %2: the file makes it read-only at line %3.</source>
         <translation>Die Variable %1 kann nicht aus %2 gelöscht werden: Die Datei macht sie in Zeile %3 schreibgeschützt.</translation>
     </message>
@@ -472,6 +621,10 @@
     <message>
         <source>Couldn&apos;t save variable %1 in %2: from line %3 on, the file holds shell code that this program cannot read with certainty, and %1 appears there. The file was left as it is.</source>
         <translation>Die Variable %1 kann nicht in %2 gespeichert werden: Ab Zeile %3 enthält die Datei Shell-Code, den dieses Programm nicht sicher lesen kann, und %1 kommt darin vor. Die Datei blieb, wie sie war.</translation>
+    </message>
+    <message>
+        <source>%1 sets %2 only inside a function (line %3), which the save never edits: the function still sets it whenever it is called.</source>
+        <translation>%1 setzt %2 nur innerhalb einer Funktion (Zeile %3), die das Speichern nie ändert: Die Funktion setzt sie weiterhin, wann immer sie aufgerufen wird.</translation>
     </message>
     <message>
         <source>%1 sets %2 inside a function (line %3), which the save never edits.</source>
@@ -587,6 +740,54 @@
         <source>Edit...</source>
         <translation>Bearbeiten...</translation>
     </message>
+    <message>
+        <source>Check Where It Applies...</source>
+        <translation>Prüfen, wo es gilt...</translation>
+    </message>
+    <message>
+        <source>Runs your start-up files as a new terminal and a login do, and shows what they really see of the changed variables</source>
+        <translation>Führt Ihre Startdateien so aus, wie es ein neues Terminal und eine Anmeldung tun, und zeigt, was diese von den geänderten Variablen wirklich sehen</translation>
+    </message>
+    <message>
+        <source>Filter variables</source>
+        <translation>Variablen filtern</translation>
+    </message>
+    <message>
+        <source>Filter by name, value, origin or description (Ctrl+F)</source>
+        <translation>Nach Name, Wert, Herkunft oder Beschreibung filtern (Strg+F)</translation>
+    </message>
+    <message>
+        <source>&amp;Filter</source>
+        <translation>&amp;Filtern</translation>
+    </message>
+    <message>
+        <source>Shows only the variables whose name, value, origin or description holds the text you type</source>
+        <translation>Zeigt nur die Variablen, deren Name, Wert, Herkunft oder Beschreibung den eingegebenen Text enthält</translation>
+    </message>
+    <message>
+        <source>&amp;Restore...</source>
+        <translation>&amp;Wiederherstellen...</translation>
+    </message>
+    <message>
+        <source>Take a save back: put a version that a save kept back into its start-up file</source>
+        <translation>Ein Speichern zurücknehmen: eine beim Speichern aufbewahrte Version zurück in ihre Startdatei schreiben</translation>
+    </message>
+    <message>
+        <source>Re&amp;view Changes...</source>
+        <translation>Änderungen &amp;ansehen...</translation>
+    </message>
+    <message>
+        <source>Shows what Save would write into each start-up file, and what it would refuse, without saving</source>
+        <translation>Zeigt, was Speichern in jede Startdatei schreiben und was es ablehnen würde, ohne zu speichern</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Rückgängig</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>&amp;Wiederholen</translation>
+    </message>
 </context>
 <context>
     <name>PathListEditor</name>
@@ -667,6 +868,21 @@
     </message>
 </context>
 <context>
+    <name>PendingRowsProxy</name>
+    <message>
+        <source>Changed, not saved yet</source>
+        <translation>Geändert, noch nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>Deleted: the next save takes it out of its start-up file</source>
+        <translation>Gelöscht: das nächste Speichern entfernt sie aus ihrer Startdatei</translation>
+    </message>
+    <message>
+        <source>Deleted: no start-up file defines it, so it is back in the next session</source>
+        <translation>Gelöscht: keine Startdatei definiert sie, in der nächsten Sitzung ist sie wieder da</translation>
+    </message>
+</context>
+<context>
     <name>PrivateDirectory</name>
     <message>
         <source>%1 is not a directory but a link or a file.</source>
@@ -718,6 +934,77 @@
     <message>
         <source>That copy is process %1; end it to start afresh.</source>
         <translation>Diese Instanz ist der Prozess %1; beenden Sie ihn, um neu zu starten.</translation>
+    </message>
+</context>
+<context>
+    <name>ReachCheckDialog</name>
+    <message>
+        <source>Where It Applies</source>
+        <translation>Wo es gilt</translation>
+    </message>
+    <message>
+        <source>Variable</source>
+        <translation>Variable</translation>
+    </message>
+    <message>
+        <source>Where</source>
+        <translation>Wo</translation>
+    </message>
+    <message>
+        <source>Predicted after saving</source>
+        <translation>Vorhersage nach dem Speichern</translation>
+    </message>
+    <message>
+        <source>Seen now</source>
+        <translation>Jetzt gesehen</translation>
+    </message>
+    <message>
+        <source>Where the variables apply</source>
+        <translation>Wo die Variablen gelten</translation>
+    </message>
+    <message>
+        <source>checking...</source>
+        <translation>wird geprüft...</translation>
+    </message>
+    <message>
+        <source>Running your start-up files...</source>
+        <translation>Ihre Startdateien werden ausgeführt...</translation>
+    </message>
+    <message>
+        <source>These names cannot be checked.</source>
+        <translation>Diese Namen können nicht geprüft werden.</translation>
+    </message>
+    <message>
+        <source>Done. The desktop session cannot be checked this way.</source>
+        <translation>Fertig. Die Desktop-Sitzung lässt sich so nicht prüfen.</translation>
+    </message>
+    <message>
+        <source>yes: %1</source>
+        <translation>ja: %1</translation>
+    </message>
+    <message>
+        <source>no: not set</source>
+        <translation>nein: nicht gesetzt</translation>
+    </message>
+    <message>
+        <source>no answer: the shell ended early</source>
+        <translation>keine Antwort: die Shell endete vorzeitig</translation>
+    </message>
+    <message>
+        <source>no answer in time</source>
+        <translation>keine Antwort in der Zeit</translation>
+    </message>
+    <message>
+        <source>the shell could not be started</source>
+        <translation>die Shell konnte nicht gestartet werden</translation>
+    </message>
+    <message>
+        <source>not checked</source>
+        <translation>nicht geprüft</translation>
+    </message>
+    <message>
+        <source>Your start-up files are run here as a new terminal and a login run them; unsaved changes are not in them yet.</source>
+        <translation>Ihre Startdateien werden hier so ausgeführt, wie ein neues Terminal und eine Anmeldung sie ausführen; ungespeicherte Änderungen stehen noch nicht darin.</translation>
     </message>
 </context>
 <context>
@@ -845,6 +1132,150 @@
     <message>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>RestoreDialog</name>
+    <message>
+        <source>Restore</source>
+        <translation>Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>&amp;Kept versions, newest first:</source>
+        <translation>&amp;Aufbewahrte Versionen, neueste zuerst:</translation>
+    </message>
+    <message>
+        <source>Kept versions</source>
+        <translation>Aufbewahrte Versionen</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Kept</source>
+        <translation>Aufbewahrt</translation>
+    </message>
+    <message>
+        <source>Variables changed</source>
+        <translation>Geänderte Variablen</translation>
+    </message>
+    <message>
+        <source>&amp;What a restore changes in the file as it is now:</source>
+        <translation>&amp;Was das Wiederherstellen an der jetzigen Datei ändert:</translation>
+    </message>
+    <message>
+        <source>Changes a restore makes</source>
+        <translation>Änderungen durch das Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>&amp;Restore</source>
+        <translation>&amp;Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>No versions are kept yet. Every save keeps the content of each file it replaces, and lists it here.</source>
+        <translation>Noch sind keine Versionen aufbewahrt. Jedes Speichern bewahrt den Inhalt jeder Datei auf, die es ersetzt, und führt ihn hier auf.</translation>
+    </message>
+    <message>
+        <source>%1 (now)</source>
+        <translation>%1 (jetzt)</translation>
+    </message>
+    <message>
+        <source>%1 (not there now: a restore creates it)</source>
+        <translation>%1 (jetzt nicht vorhanden: das Wiederherstellen legt sie an)</translation>
+    </message>
+    <message>
+        <source>%1 (kept %2)</source>
+        <translation>%1 (aufbewahrt %2)</translation>
+    </message>
+    <message>
+        <source>%1 (before the save of %2 created it: a restore leaves it empty)</source>
+        <translation>%1 (bevor das Speichern vom %2 sie anlegte: das Wiederherstellen lässt sie leer)</translation>
+    </message>
+    <message>
+        <source>The file holds exactly this version now.</source>
+        <translation>Die Datei enthält jetzt genau diese Version.</translation>
+    </message>
+    <message>
+        <source>A restore also puts back the descriptions and critical flags of: %1</source>
+        <translation>Das Wiederherstellen setzt auch die Beschreibungen und Kritisch-Markierungen zurück für: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ReviewChangesDialog</name>
+    <message>
+        <source>Review Changes</source>
+        <translation>Änderungen ansehen</translation>
+    </message>
+    <message>
+        <source>What Save would do</source>
+        <translation>Was Speichern tun würde</translation>
+    </message>
+    <message>
+        <source>%1 (a new file)</source>
+        <translation>%1 (eine neue Datei)</translation>
+    </message>
+    <message>
+        <source>Writes: %1</source>
+        <translation>Schreibt: %1</translation>
+    </message>
+    <message>
+        <source>Takes out: %1</source>
+        <translation>Entfernt: %1</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Not saved</source>
+        <translation>Nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>Save would change nothing.</source>
+        <translation>Speichern würde nichts ändern.</translation>
+    </message>
+</context>
+<context>
+    <name>SafeFile</name>
+    <message>
+        <source>It is not a regular file.</source>
+        <translation>Sie ist keine reguläre Datei.</translation>
+    </message>
+    <message>
+        <source>It is larger than %1 MB, more than any start-up file holds.</source>
+        <translation>Sie ist größer als %1 MB, mehr als eine Startdatei je enthält.</translation>
+    </message>
+    <message>
+        <source>Anyone may create files there, so only a regular file of your own with a single link is used, and this is none.</source>
+        <translation>Dort darf jeder Dateien anlegen; daher wird nur eine eigene reguläre Datei mit einem einzigen Link verwendet, und diese ist keine solche.</translation>
+    </message>
+</context>
+<context>
+    <name>ValueViews</name>
+    <message>
+        <source>Re&amp;place...</source>
+        <translation>Er&amp;setzen...</translation>
+    </message>
+    <message>
+        <source>Edit as a &amp;list</source>
+        <translation>Als &amp;Liste bearbeiten</translation>
+    </message>
+    <message>
+        <source>Value as written</source>
+        <translation>Wert, wie er geschrieben steht</translation>
+    </message>
+    <message>
+        <source>Replace the value as a whole, starting from its value in this session</source>
+        <translation>Den Wert als Ganzes ersetzen, ausgehend von seinem Wert in dieser Sitzung</translation>
+    </message>
+    <message>
+        <source>Replace the value as a whole to change it.</source>
+        <translation>Um ihn zu ändern, ersetzen Sie den Wert als Ganzes.</translation>
+    </message>
+    <message>
+        <source>In this session: %1</source>
+        <translation>In dieser Sitzung: %1</translation>
     </message>
 </context>
 <context>

@@ -187,9 +187,10 @@ QList<Driver::Step> dumpScenario(const QString &output)
                 QFile file(output);
                 if (!file.open(QIODevice::WriteOnly))
                     fail("cannot write the dump");
+                // The Origin as the model holds it: the table shows "~" for the home.
                 for (int row = 0; row < model->rowCount(); ++row) {
                     file.write(model->index(row, 0).data().toString().toUtf8() + '\t'
-                        + model->index(row, 2).data().toString().toUtf8() + '\n');
+                        + model->index(row, 2).data(Qt::EditRole).toString().toUtf8() + '\n');
                 }
                 file.close();
                 action("actionQuit")->trigger();

@@ -1,0 +1,32 @@
+#include "model/evemodel.h"
+
+#include "profiles/reach.h"
+
+#include <QProcessEnvironment>
+
+ReachText::Verdicts EveModel::reachOf(const PendingChange &change) const
+{
+    // The file and its content exactly as the save would leave them.
+    SavePlanner plan({change}, {}, isRoot, globalFile, localFile);
+    const SaveReport report = plan.dryRun();
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const Reach::Model reach(
+        home, environment.value(QStringLiteral("SHELL")), Reach::Session::detect(environment));
+    ReachText::Verdicts verdicts;
+    for (const FileChange &file : report.files) {
+        if (!file.written.contains(change.name))
+            continue;
+        for (Reach::Context context : {Reach::Context::NewTerminal, Reach::Context::LoginShell,
+                 Reach::Context::DesktopSession})
+            verdicts.append({context, reach.verdict(context, file.path, change.name, &file.after)});
+        break;
+    }
+    return verdicts;
+}
+
+PendingChange EveModel::pendingChangeOf(const VariableRow &row)
+{
+    const QString origin = row.at(Column::Origin);
+    return {row.at(Column::Variable), row.at(Column::Value),
+        origin == systemMarker() ? QString() : origin, row.at(Column::Scope) == Scope::global()};
+}

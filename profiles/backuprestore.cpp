@@ -1,0 +1,37 @@
+#include "profiles/backupstore.h"
+
+#include "profiles/safefile.h"
+
+// Taking a save back: a kept version replaces its file the way a save replaces it.
+
+bool BackupStore::restore(const Version &version, const QList<Setting> &undo, QString *error)
+{
+    QByteArray content;
+    if (!this->content(version, &content, error))
+        return false;
+    const SafeFile::Naming naming = SafeFile::namingFor(version.path);
+    SafeFile file(version.path, naming);
+    if (!file.open()) {
+        *error = tr("Couldn't open file %1 for restoring it.").arg(version.path);
+        return false;
+    }
+    if (file.existed() && file.content() == content)
+        return true; // as it was already; the settings are the caller's
+
+    Version current;
+    current.path = SafeFile::resolvedPath(version.path, naming);
+    current.existed = file.existed();
+    current.variables = version.variables;
+    current.settings = undo;
+    QString reason;
+    if (!keep(current, file.content(), &reason)) {
+        *error = tr("Couldn't keep a backup of file %1, so it was not restored: %2")
+                     .arg(version.path, reason);
+        return false;
+    }
+    if (!file.stage(content) || !file.commit()) {
+        *error = tr("Couldn't write file %1.").arg(version.path);
+        return false;
+    }
+    return true;
+}
