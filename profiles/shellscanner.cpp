@@ -333,6 +333,29 @@ void Scanner::commandBody(bool toEnd)
 bool Scanner::arithmetic()
 {
     const qsizetype start = pos;
+    // Each try scans on to the end of what it holds, nested tries included: without
+    // remembering them, a text of nested "$((" would cost twice as much with each.
+    const auto known = arithmeticEnds.constFind(start);
+    if (known != arithmeticEnds.constEnd()) {
+        if (known.value() < 0)
+            return false;
+        pos = known.value() >> 1;
+        risky = risky || (known.value() & 1) != 0;
+        return true;
+    }
+    const bool wasRisky = risky;
+    risky = false;
+    const bool ends = arithmeticFrom(start);
+    arithmeticEnds.insert(start, ends ? (pos << 1) | qsizetype(risky) : -1);
+    risky = risky || wasRisky;
+    return ends;
+}
+
+bool Scanner::arithmeticFrom(qsizetype start)
+{
+    const Nesting nesting(*this);
+    if (!nesting.entered)
+        return true; // an unfinished word that runs to the end of the text
     const bool wasIncomplete = incomplete;
     const bool wasRisky = risky;
     int parentheses = 0;
@@ -372,6 +395,9 @@ bool Scanner::arithmetic()
 // bash's old arithmetic $[...]; dash reads "$[" as two characters.
 void Scanner::oldArithmetic()
 {
+    const Nesting nesting(*this);
+    if (!nesting.entered)
+        return;
     risky = true;
     int brackets = 0;
     while (pos < n) {

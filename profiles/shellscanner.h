@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QVector>
 
 // The lexical side of the shell language, shared by the quoting check and the file
@@ -104,6 +105,7 @@ private:
     void backQuoted(bool inDouble);
     void dollar(bool inDouble);
     void braceBody(bool inDouble);
+    bool arithmeticFrom(qsizetype start);
     void oldArithmetic();
     bool reservedAt(qsizetype start, qsizetype end, const char *word) const;
 
@@ -114,6 +116,9 @@ private:
     // Here-documents opened inside a substitution and not read yet: only the
     // substitution that opened them may end the line.
     int waitingHereDocuments = 0;
+    // Where arithmetic() was tried: twice the end of "$((...))", plus one when it was
+    // risky; -1 where it was none.
+    QHash<qsizetype, qsizetype> arithmeticEnds;
 };
 
 } // namespace ShellFile
