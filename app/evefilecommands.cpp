@@ -105,6 +105,8 @@ void Eve::showRestoreDialog()
     }
     if (!model->reload())
         return;
+    // The table is read afresh: there is nothing left to undo in it.
+    history->clear();
     reportUnreadableFiles();
     setModifiedFlag(false);
     statusBar()->showMessage(
