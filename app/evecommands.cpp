@@ -309,9 +309,17 @@ bool confirmRemoval(Eve *window)
     const QString question = vip == vipTrue() && origin != EveModel::systemMarker()
         ? Eve::tr("Do you really want to delete SYSTEM variable located at file \n%1 ?").arg(origin)
         : Eve::tr("Do you really want to delete a variable?");
-    return QMessageBox::warning(
-               window, Eve::tr("Attention!"), question, QMessageBox::Yes | QMessageBox::No)
-        == QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Warning, Eve::tr("Attention!"), question,
+        QMessageBox::Yes | QMessageBox::No, window);
+    if (origin == EveModel::systemMarker()) {
+        // Nothing to take out of a file: the session had it from elsewhere, and the
+        // next one will have it again.
+        box.setInformativeText(
+            Eve::tr("No start-up file that this editor reads defines %1, so "
+                    "deleting it lasts only until the next session.")
+                .arg(current.sibling(current.row(), Column::Variable).data().toString()));
+    }
+    return box.exec() == QMessageBox::Yes;
 }
 
 } // namespace
@@ -334,6 +342,22 @@ void Eve::showNewDialog()
     const QString value = editor.valueEdit->document()->toPlainText();
     const QString name = editor.variableEdit->text();
     const QString description = editor.descriptEdit->document()->toPlainText();
+    // A second row of the name would have the save write whichever comes last.
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->rows->at(row).at(Column::Variable) != name)
+            continue;
+        if (QMessageBox::question(this, tr("Variable exists"),
+                tr("There is already a variable %1. Do you want to edit it instead?").arg(name),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+            == QMessageBox::Yes) {
+            if (!shownIndex(model->index(row, 0)).isValid())
+                filterEdit->clear();
+            selectModelRow(row);
+            enableModifications();
+            showEditDialog();
+        }
+        return;
+    }
     const EveModel::Snapshot before = model->snapshot();
     model->insertVariable(
         model->rowCount(), 1, {name, value, description, scopeOf(editor)}, QModelIndex());

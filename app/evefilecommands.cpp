@@ -14,24 +14,28 @@
 
 // Commands on the unsaved changes as a whole: Save, Reset, Restore, Preferences, closing.
 
-namespace {
-
-void warnSaveFailed(Eve *window)
-{
-    QMessageBox::warning(window, Eve::tr("Attention!"),
-        Eve::tr("Unable to save changes - file access denied!"), QMessageBox::Ok);
-}
-
-} // namespace
-
 bool Eve::writeChanges()
 {
     const bool saved = model->saveChanges();
     // The save clears the marks of what it wrote without telling the view.
     pending->refreshMarks();
-    for (const QString &text : model->lastSaveReport().warnings)
-        QMessageBox::warning(nullptr, EveModel::tr("Warning!"), text, QMessageBox::Ok);
-    return saved;
+    const SaveReport &report = model->lastSaveReport();
+    if (saved) {
+        for (const QString &text : report.warnings)
+            QMessageBox::warning(nullptr, EveModel::tr("Warning!"), text, QMessageBox::Ok);
+        return true;
+    }
+    // One box that says what failed and why, in the system's words.
+    QMessageBox box(QMessageBox::Warning, tr("Attention!"),
+        tr("Unable to save changes - file access denied!"), QMessageBox::Ok, this);
+    QStringList details = report.warnings;
+    for (const FileProblem &problem : report.problems) {
+        if (!problem.reason.isEmpty())
+            details << tr("%1: %2").arg(problem.fileName, problem.reason);
+    }
+    box.setInformativeText(details.join(QLatin1Char('\n')));
+    box.exec();
+    return false;
 }
 
 void Eve::save()
@@ -45,8 +49,6 @@ void Eve::save()
             tr("Changes were saved and will be applied after restarting a "
                "session!"),
             QMessageBox::Ok);
-    } else {
-        warnSaveFailed(this);
     }
 }
 
@@ -103,6 +105,8 @@ void Eve::showRestoreDialog()
     }
     if (!model->reload())
         return;
+    // The table is read afresh: there is nothing left to undo in it.
+    history->clear();
     reportUnreadableFiles();
     setModifiedFlag(false);
     statusBar()->showMessage(
@@ -166,7 +170,6 @@ void Eve::closeEvent(QCloseEvent *event)
             // stay open, so that they can be saved once the cause is fixed, or dropped
             // by closing with No.
             if (!writeChanges()) {
-                warnSaveFailed(this);
                 event->ignore();
                 return;
             }

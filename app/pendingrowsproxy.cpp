@@ -174,13 +174,14 @@ const QVector<quint64> &PendingRowsProxy::placements() const
         byOrder[r] = r;
         if (!sortable)
             continue;
+        // The model's rows are in this order (after a sort, and each edit moves its
+        // row into place), so the first one after it is found by halving.
         const QString &text = removed.at(r).at(sortColumn);
-        for (int i = 0; i < live; ++i) {
-            if (sortsBefore(text, model->rows->at(i).at(sortColumn), sortOrder)) {
-                anchor[r] = i;
-                break;
-            }
-        }
+        const auto first = std::partition_point(
+            model->rows->cbegin(), model->rows->cend(), [&](const VariableRow &row) {
+                return !sortsBefore(text, row.at(sortColumn), sortOrder);
+            });
+        anchor[r] = int(first - model->rows->cbegin());
     }
     if (sortable) {
         std::stable_sort(byOrder.begin(), byOrder.end(), [this](int a, int b) {
@@ -222,6 +223,19 @@ QVariant PendingRowsProxy::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         if (index.column() == Column::Origin && inFile)
             return ReachText::displayPath(origin, model->home);
+        break;
+    case Qt::StatusTipRole:
+    case Qt::ToolTipRole:
+        // The column shows the path cut short: here it is whole, with its line.
+        if (live && index.column() == Column::Origin && inFile) {
+            const int line = model->data(mapToSource(index), EveModel::WrittenLineRole).toInt();
+            const QString where = line > 0 ? tr("Defined in %1, line %2").arg(origin).arg(line)
+                                           : tr("Defined in %1").arg(origin);
+            if (role == Qt::StatusTipRole)
+                return where;
+            return QString(model->data(mapToSource(index), role).toString()
+                + QStringLiteral("<p>%1</p>").arg(where.toHtmlEscaped()));
+        }
         break;
     case Qt::FontRole:
         if (stateOf(row) == State::Saved)

@@ -1,25 +1,20 @@
 #include "app/qtsingleapplication.h"
 
 #include "app/instancelock.h"
+#include "app/localmessage.h"
 #include "app/privatedirectory.h"
 
 #include <QCryptographicHash>
-#include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QThread>
 #include <QWidget>
 
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
-
-constexpr qint32 maxMessageSize = 64 * 1024;
 
 // Where the lock and the socket live: the session's runtime directory, else one of
 // the program's own in the temporary directory, else one in the user's cache. Each
@@ -52,24 +47,11 @@ QString runtimeDirectory(QStringList *problems)
     return QString();
 }
 
-bool peerIsSameUser(QLocalSocket *socket)
-{
-    struct ucred credentials = {};
-    socklen_t length = sizeof credentials;
-    if (getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &length)
-        != 0)
-        return false;
-    return credentials.uid == getuid();
-}
-
 } // namespace
 
 QtSingleApplication::QtSingleApplication(int &argc, char **argv) : QApplication(argc, argv) { }
 
-QtSingleApplication::~QtSingleApplication()
-{
-    delete server;
-}
+QtSingleApplication::~QtSingleApplication() = default;
 
 void QtSingleApplication::locate()
 {
@@ -117,14 +99,13 @@ bool QtSingleApplication::isRunning()
     }
     primary = true;
 
-    // A socket file left by a killed copy would make listen() fail.
-    QLocalServer::removeServer(serverName);
-    server = new QLocalServer;
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(server, &QLocalServer::newConnection, this, &QtSingleApplication::receiveConnection);
-    if (!server->listen(serverName))
+    // The socket file a killed copy left goes, now that this copy holds the lock.
+    server = std::make_unique<LocalMessage::Server>(
+        [this](const QByteArray &message) { receive(QString::fromUtf8(message)); });
+    QString error;
+    if (!server->listen(serverName, &error))
         problems << tr("Cannot listen on %1 (%2): later starts cannot reach this copy.")
-                        .arg(serverName, server->errorString());
+                        .arg(serverName, error);
     return false;
 }
 
@@ -137,29 +118,24 @@ bool QtSingleApplication::sendMessage(const QString &message, int timeout)
         return false;
 
     const QDeadlineTimer deadline(timeout);
-    QLocalSocket socket;
     // The running copy may hold the lock but not listen yet: retry until the deadline.
     for (;;) {
-        socket.connectToServer(serverName);
-        if (socket.waitForConnected(int(qBound<qint64>(1, deadline.remainingTime(), 1000))))
+        QString error;
+        switch (LocalMessage::send(serverName, message.toUtf8(), deadline, &error)) {
+        case LocalMessage::Sent::Taken:
+            return true;
+        case LocalMessage::Sent::Failed:
+            return noAnswer(error, timeout);
+        case LocalMessage::Sent::NotTaken:
+            // A copy that never closes (a stopped one, say) did not answer.
+            return noAnswer(tr("it did not take the message"), timeout);
+        case LocalMessage::Sent::NoConnection:
+            if (deadline.hasExpired())
+                return noAnswer(error, timeout);
+            QThread::msleep(50);
             break;
-        if (deadline.hasExpired())
-            return noAnswer(socket.errorString(), timeout);
-        QThread::msleep(50);
+        }
     }
-
-    QByteArray payload;
-    QDataStream out(&payload, QIODevice::WriteOnly);
-    out << message.toUtf8();
-    socket.write(payload);
-    if (!socket.waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime()))))
-        return noAnswer(socket.errorString(), timeout);
-    // The receiver closes once it has taken the message; a copy that never does (a
-    // stopped one, say) did not answer.
-    if (socket.state() != QLocalSocket::UnconnectedState
-        && !socket.waitForDisconnected(int(qMax<qint64>(1, deadline.remainingTime()))))
-        return noAnswer(tr("it did not take the message"), timeout);
-    return true;
 }
 
 bool QtSingleApplication::noAnswer(const QString &reason, int timeout)
@@ -172,37 +148,11 @@ bool QtSingleApplication::noAnswer(const QString &reason, int timeout)
     return false;
 }
 
-void QtSingleApplication::receiveConnection()
+void QtSingleApplication::receive(const QString &message)
 {
-    while (QLocalSocket *socket = server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!peerIsSameUser(socket)) {
-            socket->abort();
-            continue;
-        }
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket]() {
-            QDataStream in(socket);
-            in.startTransaction();
-            qint32 size = 0;
-            {
-                QDataStream peek(socket->peek(sizeof size));
-                peek >> size;
-            }
-            if (size > maxMessageSize) {
-                socket->abort();
-                return;
-            }
-            QByteArray bytes;
-            in >> bytes;
-            if (!in.commitTransaction())
-                return;
-            socket->disconnectFromServer();
-            const QString message = QString::fromUtf8(bytes);
-            emit messageReceived(message);
-            if (activateOnMessage)
-                activateWindow();
-        });
-    }
+    emit messageReceived(message);
+    if (activateOnMessage)
+        activateWindow();
 }
 
 void QtSingleApplication::setActivationWindow(QWidget *w, bool activate)

@@ -7,7 +7,9 @@
 #include <memory>
 
 class InstanceLock;
-class QLocalServer;
+namespace LocalMessage {
+class Server;
+}
 
 // An application object that lets only one copy run per user and executable.
 // Later starts find the running copy and send it a message instead of starting.
@@ -38,13 +40,13 @@ signals:
 private:
     void locate();
     bool noAnswer(const QString &reason, int timeout);
-    void receiveConnection();
+    void receive(const QString &message);
 
     QString serverName;
     QString lockPath;
     QStringList problems;
     std::unique_ptr<InstanceLock> lock;
-    QLocalServer *server = nullptr;
+    std::unique_ptr<LocalMessage::Server> server;
     bool primary = false;
     bool checked = false;
     bool located = false;

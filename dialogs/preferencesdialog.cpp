@@ -5,7 +5,9 @@
 #include "model/settingskeys.h"
 #include "profiles/systempaths.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QSettings>
@@ -33,7 +35,15 @@ preferencesDialog::preferencesDialog(QWidget *parent, EveModel *model)
     : QDialog(parent), model(model)
 {
     chooseFile = [this](const QString &startDirectory) {
-        return QFileDialog::getOpenFileName(this, QString(), startDirectory, QString());
+        // Start-up files are dot files: a chooser that hid them would hide them all. The
+        // desktop's own chooser may not show them, so Qt's is used.
+        QFileDialog dialog(this, QString(), startDirectory);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setFilter(dialog.filter() | QDir::Hidden);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().first();
     };
     setupUi(this);
 
@@ -148,7 +158,14 @@ preferencesDialog::FileList preferencesDialog::userList() const
 
 void preferencesDialog::addFile(const FileList &files, const QString &startDirectory)
 {
-    const QString path = chooseFile(startDirectory);
+    // Beside the entry the user is at, where the next file most likely is.
+    QString start = startDirectory;
+    if (const QListWidgetItem *current = files.list->currentItem()) {
+        const QFileInfo entry(current->text());
+        if (entry.isAbsolute() && entry.dir().exists())
+            start = entry.absolutePath();
+    }
+    const QString path = chooseFile(start);
     if (path.isEmpty())
         return;
     // Listing a file twice is harmless: the model only reads it twice.

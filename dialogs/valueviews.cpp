@@ -42,7 +42,7 @@ ValueViews::ValueViews(QPlainTextEdit *edit, QFormLayout *layout, QWidget *paren
     auto *note = new QHBoxLayout;
     note->addWidget(writtenNote, 1);
     note->addWidget(replaceButton, 0, Qt::AlignTop);
-    layout->replaceWidget(valueEdit, this);
+    delete layout->replaceWidget(valueEdit, this); // the item that held the field
     auto *box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(writtenEdit);
@@ -88,10 +88,16 @@ void ValueViews::setVariableName(const QString &name)
 void ValueViews::showList(bool shown)
 {
     listEditor->setVisible(shown);
-    // The list and its buttons need more room than a text field: the dialog grows.
+    // Beside the list the text needs a few lines only; the list and its buttons need
+    // more room than a text field, and the dialog grows to give it.
+    const QMargins margins = valueEdit->contentsMargins();
+    const int threeLines = valueEdit->fontMetrics().lineSpacing() * 3
+        + int(valueEdit->document()->documentMargin() * 2) + margins.top() + margins.bottom();
+    valueEdit->setMaximumHeight(shown ? threeLines : QWIDGETSIZE_MAX);
     if (shown) {
         QWidget *top = window();
-        top->resize(top->size().expandedTo(top->sizeHint()));
+        top->resize(top->size().expandedTo(
+            QSize(top->sizeHint().width(), top->minimumSizeHint().height())));
     }
 }
 

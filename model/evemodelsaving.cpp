@@ -271,6 +271,8 @@ bool EveModel::restoreVersion(const BackupStore::Version &version, QString *erro
     BackupStore backups;
     if (!backups.restore(version, undo, error))
         return false;
+    // The file holds other definitions now.
+    writtenFiles.clear();
     for (const BackupStore::Setting &kept : version.settings) {
         const QString description = SettingsKeys::description(kept.variable);
         const QString vip = SettingsKeys::vip(kept.variable);

@@ -1,9 +1,9 @@
 #include "model/evemodel.h"
 
 #include "profiles/definitiontext.h"
+#include "profiles/startupfile.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 // The definitions as the start-up files write them. An edit of a value starts from the
 // definition's text ($HOME/bin:$PATH), not from its expansion in this session, so that
@@ -17,12 +17,12 @@ ShellFile::FileEditor::Written EveModel::writtenDefinition(const VariableRow &ro
         return {};
     auto known = writtenFiles.constFind(origin);
     if (known == writtenFiles.constEnd()) {
-        // Read when first needed (an edit, a tool tip), not at every start.
+        // Read when first needed (an edit, a tool tip), not at every start, and opened
+        // as loading opens it.
         QByteArray content;
         QFile file(origin);
-        // As when loading: only regular files, for a FIFO would block.
-        if (QFileInfo(origin).isFile() && file.open(QIODevice::ReadOnly))
-            content = file.readAll();
+        if (ShellFile::openStartupFile(file) == ShellFile::StartupFileOpen::Opened)
+            content = file.read(ShellFile::maxFileSize);
         known = writtenFiles.insert(origin, std::make_shared<const ShellFile::FileEditor>(content));
     }
     const ShellFile::FileEditor::Written written

@@ -603,7 +603,6 @@ QString doubleQuotedWord(const std::vector<Piece> &pieces)
                 unquotedUntil = end + 1;
             else if (isPlain(pieces[i + 1]) && pieces[i + 1].value == QLatin1Char('/'))
                 unquotedUntil = i + 2; // ~/"my dir": a quoted slash would end the prefix
-
             continue;
         }
         if (i < unquotedUntil || beforeTilde(i)) {
@@ -642,14 +641,12 @@ Editable fromWord(const QByteArray &word)
         return result;
 
     std::vector<Piece> &pieces = reader.pieces;
-    for (const Piece &piece : pieces) {
-        if (piece.kind == Piece::Literal
-            && (piece.value == QLatin1Char('\n') || piece.value == QLatin1Char('\r'))) {
-            result.obstacle = Obstacle::LineBreak;
-            return result;
-        }
-    }
     result.text = textOf(pieces);
+    // In the value or inside a substitution: edited text is one line.
+    if (result.text.contains(QLatin1Char('\n')) || result.text.contains(QLatin1Char('\r'))) {
+        result.obstacle = Obstacle::LineBreak;
+        return result;
+    }
     if (result.text.trimmed() != result.text) {
         result.obstacle = Obstacle::OuterBlank;
         return result;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes docs/screenshot.png from the real window under Xvfb, in a made-up desktop
-# session of a user "alex".
+# session of a user "alex": the window with the variable editor open on PATH.
 #
 # Runs as root inside a private mount namespace: /home, /run/user and /tmp are empty
 # there, and /etc/profile and /etc/bash.bashrc are stand-ins bound over the real ones.
@@ -40,20 +40,55 @@ session=(
     XDG_SESSION_TYPE=x11
 )
 
-capture() {
-    local exe=$1 out=$2
-    env -i "${session[@]}" "$exe" >/tmp/editor.log 2>&1 &
-    local pid=$! id=
+# Prints "x y width height" of an X window.
+geometry_of() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+        /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
+}
+
+find_window() {
+    local name=$1 id=
     for _ in $(seq 100); do
-        id=$(xdotool search --name '^Vutra environment variable editor$' 2>/dev/null | head -1) || true
+        id=$(xdotool search --name "$name" 2>/dev/null | head -1) || true
         [ -n "$id" ] && break
         sleep 0.1
     done
+    echo "$id"
+}
+
+capture() {
+    local exe=$1 out=$2
+    env -i "${session[@]}" "$exe" >/tmp/editor.log 2>&1 &
+    local pid=$!
+    local id
+    id=$(find_window '^Vutra environment variable editor$')
     [ -n "$id" ] || { cat /tmp/editor.log >&2; kill "$pid"; return 1; }
     sleep 1
+    # From the keyboard, as a user would: filter for "path", and change GOPATH's value
+    # in place, which marks its row; Left goes back to the names for the search below.
+    xdotool windowfocus --sync "$id"
+    xdotool key ctrl+f
+    xdotool type --delay 50 path
+    xdotool key --delay 100 Down Right F2 End
+    xdotool type --delay 50 /src
+    xdotool key Return
+    sleep 1
+    xdotool key Left
+    # The editor on PATH over the window, with the value as ~/.bashrc writes it and its
+    # list of entries: the keyboard finds the row, Space makes it the one to edit, and
+    # Edit... (Ctrl+E) opens the editor.
+    xdotool windowfocus --sync "$id"
+    xdotool type --delay 100 PATH
+    xdotool key --delay 200 space ctrl+e
+    local dialog
+    dialog=$(find_window '^Edit variable$')
+    [ -n "$dialog" ] || { cat /tmp/editor.log >&2; kill "$pid"; return 1; }
+    sleep 1
     local geometry
-    geometry=$(xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-        /Width:/ {w=$2} /Height:/ {h=$2} END {printf "%dx%d+%d+%d", w, h, x, y}')
+    geometry=$( (geometry_of "$id"; geometry_of "$dialog") | awk '
+        NR == 1 || $1 < x0 {x0 = $1} NR == 1 || $2 < y0 {y0 = $2}
+        NR == 1 || $1 + $3 > x1 {x1 = $1 + $3} NR == 1 || $2 + $4 > y1 {y1 = $2 + $4}
+        END {printf "%dx%d+%d+%d", x1 - x0, y1 - y0, x0, y0}')
     import -window root -crop "$geometry" +repage "$out"
     kill "$pid"
     wait "$pid" || true
@@ -82,7 +117,7 @@ out=$3
 for dir in /tmp /home /run/user; do
     mount -t tmpfs -o mode=1777 tmpfs "$dir"
 done
-mkdir -p "$home/.config" "$runtime/gdm" /tmp/etc /tmp/locale
+mkdir -p "$home/.config" "$home/.local/bin" "$runtime/gdm" /tmp/etc /tmp/locale
 chmod 700 "$runtime"
 
 # A UTF-8 English locale, generated into a private copy of the locale directory.
@@ -154,7 +189,10 @@ EOF
 mkdir -p "$home/.config/Unknown Organization"
 cat >"$home/.config/Unknown Organization/vutra-env-editor.conf" <<'EOF'
 [MainWindow]
-size=@Size(1100 600)
+size=@Size(1100 700)
+
+[uEditor]
+size=@Size(640 640)
 
 [tableView]
 cVariableWidth=165
@@ -167,6 +205,6 @@ mount --bind /tmp/etc/profile /etc/profile
 mount --bind /tmp/etc/bash.bashrc /etc/bash.bashrc
 
 xvfb-run --server-num=0 --auth-file="$runtime/gdm/Xauthority" \
-    --server-args="-screen 0 1280x800x24 -nolisten tcp" \
+    --server-args="-screen 0 1280x900x24 -nolisten tcp" \
     bash "$0" --capture "$exe" "$out"
 echo "wrote $out"

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -321,4 +322,23 @@ bool ModalAnswers::answer(QWidget *modal)
         },
         Qt::QueuedConnection);
     return true;
+}
+
+QStringList TestSupport::unreachableCommands(const QList<QMenu *> &menus)
+{
+    QStringList faults;
+    for (const QMenu *menu : menus) {
+        QList<QKeySequence> mnemonics;
+        for (const QAction *action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            const QKeySequence mnemonic = QKeySequence::mnemonic(action->text());
+            if (!mnemonic.isEmpty() && mnemonics.contains(mnemonic))
+                faults << QStringLiteral("shared mnemonic: ") + action->text();
+            mnemonics << mnemonic;
+            if (mnemonic.isEmpty() && action->shortcut().isEmpty())
+                faults << QStringLiteral("no key: ") + action->text();
+        }
+    }
+    return faults;
 }

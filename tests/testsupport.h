@@ -69,7 +69,13 @@ namespace TestSupport {
 void watchModals();
 } // namespace TestSupport
 
+class QMenu;
+
 namespace TestSupport {
+
+// The entries of `menus` that neither a shortcut nor a mnemonic reaches, and the
+// mnemonics two entries of one menu share; empty when every command has its key.
+QStringList unreachableCommands(const QList<QMenu *> &menus);
 
 // Replaces the model's rows inside one model reset, the way its own loads do, so that
 // a test starts from exactly the table it needs.

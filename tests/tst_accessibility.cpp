@@ -64,6 +64,7 @@ private slots:
     void editorFromKeyboard_data();
     void editorFromKeyboard();
     void everyCommandIsInAMenu();
+    void everyCommandHasAKey();
 
 private:
     // Builds and shows the window under test; the main window is always there.
@@ -305,6 +306,13 @@ void TestAccessibility::everyCommandIsInAMenu()
         if (!action->isSeparator())
             QVERIFY2(inMenus.contains(action), qPrintable(action->objectName()));
     }
+}
+
+void TestAccessibility::everyCommandHasAKey()
+{
+    const QStringList faults
+        = TestSupport::unreachableCommands({window->menuFile, window->menuEdit});
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 VUTRA_TEST_MAIN(TestAccessibility)

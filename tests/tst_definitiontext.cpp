@@ -274,6 +274,8 @@ void TestDefinitionText::unshowableWords_data()
     QTest::newRow("open quote") << QByteArray("\"/a:/b") << Obstacle::Incomplete;
     QTest::newRow("open substitution") << QByteArray("$(echo a") << Obstacle::Incomplete;
     QTest::newRow("line break") << QByteArray("\"a\nb\"") << Obstacle::LineBreak;
+    QTest::newRow("line break in a substitution")
+        << QByteArray("\"`echo a\recho b`\"") << Obstacle::LineBreak;
     QTest::newRow("leading blank") << QByteArray("\" /a\"") << Obstacle::OuterBlank;
     QTest::newRow("ANSI-C quoting") << QByteArray("$'\\t'/a") << Obstacle::AnsiQuoting;
     QTest::newRow("locale quoting") << QByteArray("$\"a\"") << Obstacle::AnsiQuoting;

@@ -191,31 +191,32 @@ void TestFileCommands::saveSucceeds()
 void TestFileCommands::saveFails()
 {
     makePendingChange(false);
-    // The save's warning about the file first, then the window's about the save.
+    // One box: that the save failed, and below it which file and the system's reason.
     bool onlyOk = false;
-    bool parentless = false;
+    QString details;
     ModalAnswers answers;
-    answers
-        .then([&](QWidget *widget) {
-            auto *box = qobject_cast<QMessageBox *>(widget);
-            QVERIFY(box);
-            onlyOk = box->standardButtons() == QMessageBox::Ok && box->buttons().size() == 1;
-            parentless = !box->parentWidget();
-            box->button(QMessageBox::Ok)->click();
-        })
-        .press(QMessageBox::Ok);
+    answers.then([&](QWidget *widget) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        QVERIFY(box);
+        onlyOk = box->standardButtons() == QMessageBox::Ok && box->buttons().size() == 1;
+        details = box->informativeText();
+        box->button(QMessageBox::Ok)->click();
+    });
     window->actionSave->trigger();
 
     QCOMPARE(answers.unexpected(), 0);
     QVERIFY(answers.allAnswered());
-    QCOMPARE(
-        answers.titles(), (QStringList {QStringLiteral("Warning!"), QStringLiteral("Attention!")}));
-    QCOMPARE(answers.texts().value(0),
+    QCOMPARE(answers.titles(), QStringList {QStringLiteral("Attention!")});
+    QCOMPARE(answers.lastText(), QStringLiteral("Unable to save changes - file access denied!"));
+    QVERIFY(onlyOk);
+    const QStringList lines = details.split(QLatin1Char('\n'));
+    QCOMPARE(lines.value(0),
         QStringLiteral("Couldn't open file %1 for saving variable %2")
             .arg(window->model->localFile, pendingName));
-    QVERIFY(onlyOk);
-    QVERIFY(parentless);
-    QCOMPARE(answers.lastText(), QStringLiteral("Unable to save changes - file access denied!"));
+    QVERIFY2(lines.size() >= 2
+            && lines.last().startsWith(window->model->localFile + QStringLiteral(": "))
+            && lines.last().size() > window->model->localFile.size() + 2,
+        qPrintable(details));
     QVERIFY(saveEnabled());
     QVERIFY(hasPendingRow());
     QVERIFY(window->statusBar()->currentMessage().isEmpty());
@@ -421,8 +422,6 @@ void TestFileCommands::preferencesAcceptedModifiedOk()
     makePendingChange(saveable);
     ModalAnswers answers;
     answers.then(withPreferences(changeAndAccept)).press(QMessageBox::Ok).press(QMessageBox::Ok);
-    if (!saveable)
-        answers.press(QMessageBox::Ok); // the model's warning comes first
     window->actionPreferences->trigger();
 
     QCOMPARE(answers.unexpected(), 0);
@@ -480,7 +479,7 @@ void TestFileCommands::closeModified()
     makePendingChange(saveable);
     ModalAnswers answers({QMessageBox::StandardButton(answer)});
     if (!saveable)
-        answers.press(QMessageBox::Ok).press(QMessageBox::Ok);
+        answers.press(QMessageBox::Ok);
 
     QCOMPARE(window->close(), closes);
 

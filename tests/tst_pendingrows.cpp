@@ -34,6 +34,7 @@ private slots:
     void deletedRowKeepsItsPlace();
     void saveClearsMarksAndDeletedRows();
     void resetSaysHowManyChangesItDrops();
+    void originShownShortAndWhole();
     void proxiesKeepTheModelContract();
 
 private:
@@ -237,6 +238,22 @@ void TestPendingRows::resetSaysHowManyChangesItDrops()
     QVERIFY(answers.allAnswered());
     QCOMPARE(question, "Do you really want to reset?"_s);
     QCOMPARE(count, "This drops 2 unsaved changes."_s);
+}
+
+void TestPendingRows::originShownShortAndWhole()
+{
+    const QString bashrc = TestSupport::home() + "/.bashrc"_s;
+    TestSupport::writeFile(bashrc, "# mine\nexport ALPHA=1\n");
+    (*window->model->rows)[0][Column::Origin] = bashrc;
+    const QModelIndex origin = shown()->index(0, Column::Origin);
+    QCOMPARE(origin.data().toString(), "~/.bashrc"_s);
+    const QString whole = "Defined in %1, line 2"_s.arg(bashrc);
+    QCOMPARE(origin.data(Qt::StatusTipRole).toString(), whole);
+    QVERIFY(origin.data(Qt::ToolTipRole).toString().contains(whole));
+    // The other cells keep the model's tips.
+    QCOMPARE(shown()->index(0, Column::Value).data(Qt::StatusTipRole).toString(), "ALPHA=1"_s);
+    QCOMPARE(shown()->index(2, Column::Origin).data(Qt::StatusTipRole).toString(),
+        "Defined in /etc/profile"_s);
 }
 
 void TestPendingRows::proxiesKeepTheModelContract()

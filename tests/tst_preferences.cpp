@@ -93,6 +93,7 @@ private slots:
     void addAppendsChosenFile_data();
     void addAppendsChosenFile();
     void addChoosesInFileDialog();
+    void addStartsBesideCurrentEntry();
 
     void returnClicksOk_data();
     void returnClicksOk();
@@ -363,6 +364,27 @@ void TestPreferences::addAppendsChosenFile()
     QCOMPARE(model->userFiles, before);
 }
 
+void TestPreferences::addStartsBesideCurrentEntry()
+{
+    const QString conf = TestSupport::home() + QStringLiteral("/conf");
+    TestSupport::writeFile(conf + QStringLiteral("/.aliases"), "");
+    prepare(false, Shell::Bash, {},
+        {TestSupport::home() + QStringLiteral("/.bashrc"), conf + QStringLiteral("/.aliases"),
+            QStringLiteral("/gone/away/.profile")});
+    preferencesDialog dialog(nullptr, model.get());
+    QStringList starts;
+    dialog.chooseFile = [&](const QString &startDirectory) {
+        starts << startDirectory;
+        return QString();
+    };
+    for (int row : {1, 2}) {
+        dialog.userFilesList->setCurrentRow(row);
+        dialog.userAddButton->click();
+    }
+    // A directory that is gone gives way to the list's own start.
+    QCOMPARE(starts, QStringList({conf, TestSupport::home()}));
+}
+
 void TestPreferences::addChoosesInFileDialog()
 {
     const QString path = TestSupport::home() + QStringLiteral("/chosen.sh");
@@ -374,6 +396,7 @@ void TestPreferences::addChoosesInFileDialog()
     QWidget *parent = nullptr;
     QString startDirectory;
     int fileMode = -1;
+    bool hidden = false;
     QString missed;
     ModalAnswers answers;
     answers.then([&](QWidget *widget) {
@@ -383,6 +406,7 @@ void TestPreferences::addChoosesInFileDialog()
             return;
         }
         parent = fileDialog->parentWidget();
+        hidden = fileDialog->filter().testFlag(QDir::Hidden);
         startDirectory = fileDialog->directory().absolutePath();
         fileMode = fileDialog->fileMode();
         // The dialog lists the directory on a thread of its own: choose once the
@@ -414,6 +438,7 @@ void TestPreferences::addChoosesInFileDialog()
     QCOMPARE(parent, &dialog);
     QCOMPARE(canonical(startDirectory), canonical(TestSupport::home()));
     QCOMPARE(fileMode, int(QFileDialog::ExistingFile));
+    QVERIFY(hidden); // start-up files are dot files
     QVERIFY2(missed.isEmpty(), qPrintable(missed));
     QCOMPARE(entries(dialog.userFilesList), before + QStringList {path});
 }

@@ -58,6 +58,7 @@ private slots:
     void windowAndDialogsSpeakGerman();
     void resetQuestionSpeaksGerman();
     void catalogueIsTranslated();
+    void everyCommandHasAKey();
     void translationSourcesAreFinished_data();
     void translationSourcesAreFinished();
 
@@ -157,6 +158,14 @@ void TestTranslation::catalogueIsTranslated()
     QCOMPARE(path.first().sibling(path.first().row(), Column::Description).data().toString(),
         QStringLiteral("Eine durch Doppelpunkte getrennte Liste von Verzeichnissen, in denen die "
                        "Shell nach Befehlen sucht."));
+}
+
+void TestTranslation::everyCommandHasAKey()
+{
+    QCOMPARE(window->actionUndo->text(), QStringLiteral("&Rückgängig"));
+    const QStringList faults
+        = TestSupport::unreachableCommands({window->menuFile, window->menuEdit});
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 void TestTranslation::translationSourcesAreFinished_data()

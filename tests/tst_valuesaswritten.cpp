@@ -43,6 +43,7 @@ private slots:
     void unshowableWordIsReplacedWhole();
     void systemRowStartsFromSessionValue();
     void lockedListCanBeBrowsed();
+    void newVariableFollowsItsName();
 
 private:
     QString bashrc() const { return TestSupport::home() + QStringLiteral("/.bashrc"); }
@@ -389,6 +390,33 @@ void TestValuesAsWritten::lockedListCanBeBrowsed()
         QVERIFY(!list->isReadOnly());
         QVERIFY(editor->valueEdit->isEnabled());
     });
+}
+
+// A new variable shows the list for the names of lists, until the user decides.
+void TestValuesAsWritten::newVariableFollowsItsName()
+{
+    startSession("", {});
+    if (QTest::currentTestFailed())
+        return;
+    uEditor editor(window.get(), uEditor::Mode::New, false);
+    editor.show();
+    ValueViews *views = editor.valueViews;
+    QTest::keyClicks(editor.variableEdit, QStringLiteral("MANPATH"));
+    QVERIFY(views->listEditor->isVisible());
+    QTest::keyClicks(editor.variableEdit, QStringLiteral("S"));
+    QVERIFY(!views->listEditor->isVisible());
+    QTest::keyClick(editor.variableEdit, Qt::Key_Backspace);
+    QVERIFY(views->listEditor->isVisible());
+    views->listCheck->click();
+    QTest::keyClicks(editor.variableEdit, QStringLiteral("X"));
+    QTest::keyClick(editor.variableEdit, Qt::Key_Backspace);
+    QVERIFY(!views->listEditor->isVisible());
+
+    // The list's own reference follows the name too.
+    views->listCheck->click();
+    QTest::keyClicks(editor.valueEdit, QStringLiteral("/usr/share/man:$MANPATH"));
+    QCOMPARE(views->listEditor->model()->index(1, 0).data().toString(),
+        QStringLiteral("the inherited value"));
 }
 
 VUTRA_TEST_MAIN(TestValuesAsWritten)

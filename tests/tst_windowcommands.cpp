@@ -39,6 +39,9 @@ private slots:
     void addedVariableIsCriticalOnlyAfterEdit();
     void editWithoutCurrentRowDoesNothing();
     void inPlaceEditMarksModified();
+    void addingExistingNameOffersEdit_data();
+    void addingExistingNameOffersEdit();
+    void deletingSystemRowSaysItComesBack();
     void criticalCellEditAsks_data();
     void criticalCellEditAsks();
 
@@ -360,6 +363,71 @@ void TestWindowCommands::inPlaceEditMarksModified()
     QVERIFY(!modified());
     QVERIFY(model->setData(model->index(0, Column::Value), "changed"_s, Qt::EditRole));
     QVERIFY(modified());
+}
+
+void TestWindowCommands::addingExistingNameOffersEdit_data()
+{
+    QTest::addColumn<bool>("edit");
+    QTest::newRow("edit it") << true;
+    QTest::newRow("no") << false;
+}
+
+void TestWindowCommands::addingExistingNameOffersEdit()
+{
+    QFETCH(bool, edit);
+    const VariableRows before = *window->model->rows;
+    QString edited;
+    ModalAnswers answers;
+    answers
+        .then([](QWidget *widget) {
+            auto *editor = qobject_cast<uEditor *>(widget);
+            QVERIFY(editor);
+            QTest::keyClicks(editor->variableEdit, "GAMMA"_s);
+            QTest::keyClicks(editor->valueEdit, "x"_s);
+            editor->accept();
+        })
+        .press(edit ? QMessageBox::Yes : QMessageBox::No);
+    if (edit) {
+        answers.then([&](QWidget *widget) {
+            auto *editor = qobject_cast<uEditor *>(widget);
+            QVERIFY(editor);
+            edited = editor->variableEdit->text();
+            editor->reject();
+        });
+    }
+    window->actionAdd->trigger();
+
+    QVERIFY(answers.allAnswered());
+    QCOMPARE(answers.unexpected(), 0);
+    QCOMPARE(answers.titles().value(1), "Variable exists"_s);
+    QCOMPARE(answers.texts().value(1),
+        "There is already a variable GAMMA. Do you want to edit it instead?"_s);
+    // No second row of the name, whatever the answer.
+    QCOMPARE(*window->model->rows, before);
+    QCOMPARE(edited, edit ? "GAMMA"_s : QString());
+    QVERIFY(!modified());
+}
+
+void TestWindowCommands::deletingSystemRowSaysItComesBack()
+{
+    QStringList notes;
+    for (int row : {1, 0}) { // BETA (System), then ALPHA (from a file)
+        window->tableView->selectRow(row);
+        window->actionDelete->setEnabled(true);
+        ModalAnswers answers;
+        answers.then([&](QWidget *widget) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            QVERIFY(box);
+            notes << box->informativeText();
+            box->button(QMessageBox::No)->click();
+        });
+        window->actionDelete->trigger();
+        QVERIFY(answers.allAnswered());
+    }
+    QCOMPARE(notes,
+        QStringList({"No start-up file that this editor reads defines BETA, so deleting it lasts "
+                     "only until the next session."_s,
+            QString()}));
 }
 
 void TestWindowCommands::criticalCellEditAsks_data()

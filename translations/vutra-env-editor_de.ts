@@ -215,6 +215,22 @@
         <source>Delete %1</source>
         <translation>%1 löschen</translation>
     </message>
+    <message>
+        <source>No start-up file that this editor reads defines %1, so deleting it lasts only until the next session.</source>
+        <translation>Keine Startdatei, die dieser Editor liest, definiert %1; das Löschen gilt daher nur bis zur nächsten Sitzung.</translation>
+    </message>
+    <message>
+        <source>Variable exists</source>
+        <translation>Variable vorhanden</translation>
+    </message>
+    <message>
+        <source>There is already a variable %1. Do you want to edit it instead?</source>
+        <translation>Es gibt bereits eine Variable %1. Möchten Sie stattdessen diese bearbeiten?</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
 </context>
 <context>
     <name>EveModel</name>
@@ -880,6 +896,14 @@
     <message>
         <source>Deleted: no start-up file defines it, so it is back in the next session</source>
         <translation>Gelöscht: keine Startdatei definiert sie, in der nächsten Sitzung ist sie wieder da</translation>
+    </message>
+    <message>
+        <source>Defined in %1, line %2</source>
+        <translation>Definiert in %1, Zeile %2</translation>
+    </message>
+    <message>
+        <source>Defined in %1</source>
+        <translation>Definiert in %1</translation>
     </message>
 </context>
 <context>
