@@ -56,11 +56,15 @@ Lines linesOf(const QByteArray &text)
     return lines;
 }
 
+// The texts here are whole files, so they grow by plain appends: a QStringBuilder
+// "+=" reserves the exact new size and so copies everything built so far, each line.
 QByteArray textOf(const Lines &lines, int from, int to)
 {
     QByteArray text;
-    for (int i = from; i < to; ++i)
-        text += lines.at(i) + '\n';
+    for (int i = from; i < to; ++i) {
+        text += lines.at(i);
+        text += '\n';
+    }
     return text;
 }
 
@@ -68,8 +72,10 @@ QByteArray nonEmptyLines(const QByteArray &text)
 {
     QByteArray result;
     for (const QByteArray &line : text.split('\n')) {
-        if (!line.isEmpty())
-            result += line + '\n';
+        if (!line.isEmpty()) {
+            result += line;
+            result += '\n';
+        }
     }
     return result;
 }
@@ -408,8 +414,11 @@ bool residues(const QByteArray &text, const QSet<QByteArray> &names, Residues *r
             printed.clear();
             onlyDefinitions = true;
         } else {
-            list += ' ' + command.separator + ' ';
-            printed += ' ' + command.separator + ' ';
+            for (QByteArray *text : {&list, &printed}) {
+                *text += ' ';
+                *text += command.separator;
+                *text += ' ';
+            }
         }
     }
     return true;
@@ -424,8 +433,12 @@ bool areWords(SandboxedShell &shell, const QList<QByteArray> &words)
     QByteArray probe;
     QByteArray expected;
     for (const QByteArray &word : words) {
-        probe += "case " + word + " in esac\n";
-        expected += "case " + word + " in \nesac\n";
+        probe += "case ";
+        probe += word;
+        probe += " in esac\n";
+        expected += "case ";
+        expected += word;
+        expected += " in \nesac\n";
     }
     const SandboxedShell::Result result = shell.print(probe);
     return result.clean() && nonEmptyLines(result.output) == nonEmptyLines(expected);

@@ -14,7 +14,7 @@ cmake --build "$build_dir" --parallel "$(nproc)"
 
 mkdir -p "$build_dir/artifacts"
 status=0
-for target in recognise rewrite delete definitiontext; do
+for target in recognise rewrite delete definitiontext judge; do
     corpus=$build_dir/corpus/$target
     mkdir -p "$corpus"
     echo "fuzz_$target: ${seconds}s"

@@ -23,8 +23,12 @@ namespace {
 std::unique_ptr<QTemporaryDir> sessionDir;
 QStringList written;
 
+// The sanitizers' run-time options go with them: a child process started after
+// setEnvironment() would otherwise run with the defaults (fast unwinding, no
+// suppressions) and fail on leaks that the parent's options account for.
 const char *const keptVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME",
-    "XDG_RUNTIME_DIR", "VUTRA_SYSTEM_ROOT", "QT_QPA_PLATFORM", "LANG", "LC_ALL"};
+    "XDG_RUNTIME_DIR", "VUTRA_SYSTEM_ROOT", "QT_QPA_PLATFORM", "LANG", "LC_ALL", "ASAN_OPTIONS",
+    "LSAN_OPTIONS", "UBSAN_OPTIONS"};
 
 void emptyDirectory(const QString &path)
 {

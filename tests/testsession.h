@@ -44,7 +44,7 @@ QString configHome();
 void resetSession();
 
 // Replaces the whole process environment by `entries` ("NAME=value"), keeping only
-// the variables that hold the isolation in place.
+// the variables that hold the isolation in place and the sanitizers' options.
 void setEnvironment(const QStringList &entries);
 // The variables that setEnvironment always keeps, as "NAME=value".
 QStringList isolationEntries();
