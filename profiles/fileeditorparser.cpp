@@ -208,9 +208,10 @@ void FileEditor::Parser::run()
     finishCommand("", 0);
     if (!hereDocuments.isEmpty())
         unsure(n); // a here-document without a body
+    // A word left open runs to the end of the text: a line added there would be in it.
     if (groupUsed)
         editor.boundaries.push_back(
-            frames.empty() && !continuation && pendingFunction < 0 ? n : -1);
+            frames.empty() && !continuation && pendingFunction < 0 && !unfinished ? n : -1);
 }
 
 void FileEditor::Parser::unsure(qsizetype at)

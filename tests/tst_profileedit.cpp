@@ -321,6 +321,8 @@ void TestProfileEdit::edit_data()
         Kind::Refused);
     rewrite("file ends inside the if", "if true; then\n  export A=1\n", "A", "2",
         "if true; then\n  export A=1\n", Kind::Refused);
+    rewrite("a line after it would be inside an open quote", "read A; x='open\n", "A", "2",
+        "read A; x='open\n", Kind::Refused);
     rewrite("definition in a subshell changes nothing", "(export A=1)\n", "A", "2",
         "export A=2\n(export A=1)\n", Kind::Added);
     remove("inside if: unset after it", "if true; then\n  export A=1\nfi\n", "A",
