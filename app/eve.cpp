@@ -123,7 +123,8 @@ Eve::Eve(QWidget *parent) : QMainWindow(parent)
     connect(filterEdit, &QLineEdit::textChanged, this, &Eve::filterChanged);
     connect(actionFilter, &QAction::triggered, this, &Eve::focusFilter);
     connect(actionReview, &QAction::triggered, this, &Eve::reviewChanges);
-    actionReview->setIcon(QIcon::fromTheme(QStringLiteral("document-preview")));
+    actionReview->setIcon(QIcon::fromTheme(QStringLiteral("document-preview"),
+        style()->standardIcon(QStyle::SP_FileDialogContentsView)));
 
     history = new QUndoStack(this);
     connect(actionUndo, &QAction::triggered, this, &Eve::undo);

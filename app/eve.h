@@ -63,6 +63,9 @@ private:
     bool writeChanges();
     // Changed and added rows, and removed ones: what a save would write or a reset drop.
     int unsavedChangeCount() const;
+    // Reads the table afresh (Reset, Preferences, Restore): unsaved changes and their
+    // undo history are gone. False when the model could not reload.
+    bool readTableAgain();
 
     // The editor shows where the variable it holds would apply.
     void showReachIn(uEditor &editor) const;

@@ -38,6 +38,17 @@ bool Eve::writeChanges()
     return false;
 }
 
+bool Eve::readTableAgain()
+{
+    if (!model->reload())
+        return false;
+    // The table is read afresh: there is nothing left to undo in it.
+    history->clear();
+    reportUnreadableFiles();
+    setModifiedFlag(false);
+    return true;
+}
+
 void Eve::save()
 {
     if (writeChanges()) {
@@ -73,11 +84,8 @@ void Eve::reset()
             : tr("This drops %n unsaved changes.", nullptr, changes));
     if (question.exec() != QMessageBox::Yes)
         return;
-    if (!model->reload())
+    if (!readTableAgain())
         return;
-    history->clear();
-    reportUnreadableFiles();
-    setModifiedFlag(false);
     statusBar()->showMessage(tr("All changes were reseted!"), 5000);
     resort();
 }
@@ -103,10 +111,8 @@ void Eve::showRestoreDialog()
         box.exec();
         return;
     }
-    if (!model->reload())
+    if (!readTableAgain())
         return;
-    reportUnreadableFiles();
-    setModifiedFlag(false);
     statusBar()->showMessage(
         tr("%1 is back as it was before the save of %2.")
             .arg(
@@ -146,11 +152,8 @@ void Eve::showPreferencesDialog()
             return;
     }
 
-    if (!model->reload())
+    if (!readTableAgain())
         return;
-    history->clear();
-    reportUnreadableFiles();
-    setModifiedFlag(false);
     statusBar()->showMessage(tr("New settings have been applied!"), 2000);
     resort();
 }

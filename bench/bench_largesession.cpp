@@ -1,14 +1,15 @@
 // A large session: 10,000 environment variables and 50 start-up files of 2,000
-// lines. Model construction against reading the same files line by line and
-// testing each line with the recognition pattern; then the same at 4 and 16 times
-// the size, to show that the cost grows linearly.
+// lines. Model construction against reading the same files and finding their
+// definitions; then the same at 4 and 16 times the size, to show that the cost grows
+// linearly. The loading of the files alone against reading their bytes; and one
+// start-up file of 100,000 lines, loaded against reading its bytes and its lines.
 
 #include "benchdata.h"
 #include "benchreport.h"
 #include "benchsession.h"
 
 #include "model/evemodel.h"
-#include "profiles/definitionreader.h"
+#include "profiles/fileeditor.h"
 
 #include <QApplication>
 #include <QFile>
@@ -24,15 +25,11 @@ int readAndRecognise(const QStringList &files)
     int definitions = 0;
     for (const QString &name : files) {
         QFile file(name);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        if (!file.open(QIODevice::ReadOnly))
             qFatal("cannot read %s", qPrintable(name));
-        QTextStream stream(&file);
-        stream.setCodec("UTF-8");
-        ShellFile::DefinitionReader reader;
-        while (!stream.atEnd()) {
-            if (reader.match(stream.readLine(), nullptr))
-                ++definitions;
-        }
+        definitions += ShellFile::FileEditor(file.readAll(), ShellFile::syntaxOf(name))
+                           .definitions()
+                           .size();
     }
     return definitions;
 }
@@ -48,6 +45,48 @@ qint64 readRaw(const QStringList &files)
         bytes += file.readAll().size();
     }
     return bytes;
+}
+
+// Loading one long file as the model does, against reading its bytes and against
+// reading it as lines of text (as loading did before it read files as the shell does).
+void longFile()
+{
+    BenchSession::clear();
+    const QString path = BenchData::writeLongFile();
+    EveModel model;
+    int definitions = 0;
+    qint64 size = 0;
+    const auto load = [&]() {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("cannot read %s", qPrintable(path));
+        definitions = model.parseProfileFile(file).size();
+    };
+    const BenchReport::Pair bytes = BenchReport::timeAgainstLimit(9, load, [&]() {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("cannot read %s", qPrintable(path));
+        size = file.readAll().size();
+    });
+    const BenchReport::Pair lines = BenchReport::timeAgainstLimit(9, load, [&]() {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            qFatal("cannot read %s", qPrintable(path));
+        QTextStream stream(&file);
+        stream.setCodec("UTF-8");
+        while (!stream.atEnd())
+            size += stream.readLine().size();
+    });
+    if (definitions < BenchData::longFileLines / 200 || size == 0)
+        qFatal("the long file did not load: %d definitions", definitions);
+    const QString what = QStringLiteral("loading one start-up file of %L1 lines, against ")
+                             .arg(BenchData::longFileLines);
+    BenchReport::printRow(QStringLiteral("Large session"),
+        what + QStringLiteral("reading its bytes"), bytes.measuredMs, bytes.limitMs,
+        QStringLiteral("ms"), 5.0);
+    BenchReport::printRow(QStringLiteral("Large session"),
+        what + QStringLiteral("reading its lines as text"), lines.measuredMs, lines.limitMs,
+        QStringLiteral("ms"), 5.0);
 }
 
 } // namespace
@@ -66,6 +105,8 @@ int main(int argc, char *argv[])
         int runs;
         int warmUps;
     };
+    longFile();
+
     BenchReport::Pair base;
     for (const Size size : {Size {1, 9, 1}, Size {4, 3, 0}, Size {16, 3, 0}}) {
         BenchSession::clear();

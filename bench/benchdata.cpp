@@ -243,6 +243,25 @@ void writeDebianStartupFiles()
     BenchSession::writeFile(home + QStringLiteral("/.bash_logout"), debianFile("skel.bash_logout"));
 }
 
+QString writeLongFile()
+{
+    const QByteArray stock = debianFile("skel.bashrc");
+    QByteArray content;
+    int lines = 0;
+    for (int copy = 0; lines < longFileLines; ++copy) {
+        const QByteArray own = QStringLiteral("export TOOL_%1_HOME=\"$HOME/tool %1\"\n"
+                                              "note=$(cat <<'EOF'\nit's copy %1\nEOF\n)\n"
+                                              "use_%1() {\n    export TOOL_%1_MODE=on\n}\n")
+                                   .arg(copy)
+                                   .toUtf8();
+        content += stock + own;
+        lines += stock.count('\n') + own.count('\n');
+    }
+    const QString path = BenchSession::home() + QStringLiteral("/.bashrc");
+    BenchSession::writeFile(path, content);
+    return path;
+}
+
 LargeSession writeLargeSession(int scale)
 {
     LargeSession session;

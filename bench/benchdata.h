@@ -36,6 +36,13 @@ constexpr int largeFileLines = 2000;
 // assignments. Writes the files; the caller sets environment and settings.
 LargeSession writeLargeSession(int scale = 1);
 
+constexpr int longFileLines = 100000;
+
+// One ~/.bashrc of 100,000 lines: Debian's ~/.bashrc over and over, each copy with a
+// few definitions of its own, a here-document in a substitution and a function.
+// Returns its path.
+QString writeLongFile();
+
 struct SavingSession
 {
     QStringList environment; // without the isolation entries

@@ -117,11 +117,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     default: {
         ShellFile::FileEditor editor(text);
         if (check % 5 == 3) {
-            const QString value = ShellFile::quoted(QString::fromUtf8(
-                editedValues[(check / 5) % (sizeof editedValues / sizeof *editedValues)]));
-            if (ShellFile::problemWith(value) != ShellFile::ValueProblem::None)
+            const QString typed = QString::fromUtf8(
+                editedValues[(check / 5) % (sizeof editedValues / sizeof *editedValues)]);
+            if (ShellFile::problemWithText(typed) != ShellFile::ValueProblem::None)
                 break;
-            editor.rewrite(name, value);
+            editor.rewrite(name, ShellFile::quoted(typed));
         } else {
             editor.remove(name);
         }

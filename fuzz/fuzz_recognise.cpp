@@ -1,53 +1,51 @@
-// Recognising definitions: the reader that loading uses on every line, the analysis
-// that edits rest on, and the check of a value before it is written. Input: any
-// start-up file.
+// Recognising definitions: the reading that loading and edits rest on, and the check of
+// a value before it is written. Input: any start-up file, also read as a value.
 
 #include "invariants.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-
-bool isWordCharacter(QChar c)
-{
-    return c.isLetterOrNumber() || c.isMark() || c == QLatin1Char('_');
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray file(reinterpret_cast<const char *>(data), int(size));
+    const QByteArray text = Fuzz::unedited(file);
+    const int lines = int(text.count('\n'));
 
-    ShellFile::DefinitionReader reader;
-    ShellFile::Definition definition;
-    const QStringList lines = QString::fromUtf8(file).split(QLatin1Char('\n'));
-    for (const QString &line : lines) {
-        if (!reader.match(line, &definition))
-            continue;
-        Fuzz::require(!definition.name.isEmpty() && !definition.value.isEmpty(),
-            "a definition has a name and a value");
-        for (const QChar c : qAsConst(definition.name))
-            Fuzz::require(isWordCharacter(c), "a name is made of word characters");
-        Fuzz::require(line.contains(definition.name + QLatin1Char('=') + definition.value),
-            "name and value stand on the line as read");
+    for (const ShellFile::Syntax syntax : {ShellFile::Syntax::Sh, ShellFile::Syntax::Csh}) {
+        const ShellFile::FileEditor editor(file, syntax);
+        // Analysed and written back without an edit, a file keeps every byte of its lines.
+        Fuzz::require(editor.content() == text, "an unedited file comes back byte for byte");
+        QStringList names;
+        for (const auto &definition : editor.definitions()) {
+            Fuzz::require(isValidVariableName(definition.name), "a definition has a shell name");
+            Fuzz::require(!names.contains(definition.name), "each name is defined once");
+            names << definition.name;
+            Fuzz::require(definition.line >= 1 && definition.line <= lines,
+                "a definition stands on a line of the file");
+            Fuzz::require(text.contains(definition.word), "the value stands in the file as read");
+        }
     }
 
-    // Analysed and written back without an edit, a file keeps every byte of its lines.
-    Fuzz::require(ShellFile::FileEditor(file).content() == Fuzz::unedited(file),
-        "an unedited file comes back byte for byte");
-
     // A value that a save accepts is read back as exactly that value of NAME.
-    const QString quoted = ShellFile::quoted(QString::fromUtf8(file));
-    if (!quoted.isEmpty() && ShellFile::problemWith(quoted) == ShellFile::ValueProblem::None) {
-        const QString name = QStringLiteral("FUZZ");
-        const ShellFile::FileEditor written(FileEditorProbe::definitionLine(name, quoted) + '\n');
-        const QVector<FileEditorProbe::Value> values
-            = FileEditorProbe::assignedValues(written, name);
-        Fuzz::require(
-            values.size() == 1 && values.at(0).exported && values.at(0).text == quoted.toUtf8(),
+    const QString typed = QString::fromUtf8(file);
+    const QString name = QStringLiteral("FUZZ");
+    if (ShellFile::problemWithText(typed) == ShellFile::ValueProblem::None) {
+        const QString word = ShellFile::quoted(typed);
+        const auto definitions
+            = ShellFile::FileEditor(FileEditorProbe::definitionLine(name, word) + '\n')
+                  .definitions();
+        Fuzz::require(definitions.size() == 1 && definitions.at(0).word == word.toUtf8(),
             "an accepted value is one word of its definition");
+    }
+    if (ShellFile::problemWithText(typed, ShellFile::Syntax::Csh)
+        == ShellFile::ValueProblem::None) {
+        const QString word = ShellFile::quoted(typed, ShellFile::Syntax::Csh);
+        const auto definitions = ShellFile::FileEditor(
+            "setenv " + name.toUtf8() + ' ' + word.toUtf8() + '\n', ShellFile::Syntax::Csh)
+                                     .definitions();
+        Fuzz::require(definitions.size() == 1 && definitions.at(0).word == word.toUtf8(),
+            "an accepted value is one word of its csh definition");
     }
     return 0;
 }

@@ -1,10 +1,50 @@
-// Rewriting a definition. Input: the name, a line feed, the value as the user typed
-// it, a line feed, then the start-up file.
+// Rewriting a definition, in an sh file and in a csh file. Input: the name, a line feed,
+// the value as the user typed it, a line feed, then the start-up file.
 
 #include "invariants.h"
 
 #include <cstddef>
 #include <cstdint>
+
+namespace {
+
+void rewriteIn(
+    ShellFile::Syntax syntax, const QString &name, const QString &typed, const QByteArray &file)
+{
+    // A save refuses such values before any file is touched.
+    if (ShellFile::problemWithText(typed, syntax) != ShellFile::ValueProblem::None)
+        return;
+    const QString word = ShellFile::quoted(typed, syntax);
+    using Kind = ShellFile::FileEditor::Outcome::Kind;
+
+    ShellFile::FileEditor editor(file, syntax);
+    const ShellFile::FileEditor::Outcome outcome = editor.rewrite(name, word);
+    const QByteArray written = editor.content();
+    if (!outcome.done()) {
+        Fuzz::require(written == Fuzz::unedited(file), "a refused edit leaves the file alone");
+        return;
+    }
+    Fuzz::require(outcome.kind != Kind::NothingToRemove, "a rewrite writes a definition");
+    Fuzz::onlyEditedSpansChange(file, editor, written);
+    Fuzz::require(written.contains(word.toUtf8()), "the new value is in the file");
+
+    // Reading the written file finds NAME with the new value as the definition the file
+    // ends with, where a further rewrite changes it in place.
+    const ShellFile::FileEditor reread(written, syntax);
+    const auto definitions = reread.definitions();
+    const auto *definition = Fuzz::definitionOf(definitions, name);
+    Fuzz::require(definition, "after a rewrite NAME is defined");
+    Fuzz::require(definition->word == word.toUtf8(), "after a rewrite NAME has the new value");
+    Fuzz::require(definition->inPlace, "the new definition is where the file ends with it");
+
+    // A second rewrite with the same value changes nothing.
+    ShellFile::FileEditor again(written, syntax);
+    Fuzz::require(
+        again.rewrite(name, word).kind == Kind::InPlace, "a rewritten definition is found again");
+    Fuzz::require(again.content() == written, "a second rewrite changes nothing");
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -14,39 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QString name;
     if (!Fuzz::split(input, 2, &header, &file) || !Fuzz::nameOf(header.at(0), &name))
         return 0;
-    const QString quoted = ShellFile::quoted(QString::fromUtf8(header.at(1)));
-    // A save refuses such values before any file is touched.
-    if (quoted.isEmpty() || ShellFile::problemWith(quoted) != ShellFile::ValueProblem::None)
-        return 0;
-    const QByteArray key = name.toUtf8();
-    const QByteArray value = quoted.toUtf8();
-
-    ShellFile::FileEditor editor(file);
-    const bool existed = editor.rewrite(name, quoted);
-    const QByteArray written = editor.content();
-
-    if (existed) {
-        Fuzz::onlyAssigningCommandsChange(file, name, written, key + '=' + value);
-    } else {
-        // Nothing to rewrite: the definition goes on top, and nothing else changes.
-        Fuzz::require(
-            written == FileEditorProbe::definitionLine(name, quoted) + '\n' + Fuzz::unedited(file),
-            "a new definition is one line at the top, the file unchanged below it");
-    }
-
-    // Reading the written file finds NAME with the quoted value, and only with it.
-    const ShellFile::FileEditor reread(written);
-    const QVector<FileEditorProbe::Value> values = FileEditorProbe::assignedValues(reread, name);
-    Fuzz::require(!values.isEmpty(), "after a rewrite NAME is defined");
-    for (const FileEditorProbe::Value &found : values)
-        Fuzz::require(found.text == value, "after a rewrite every definition has the value");
-    Fuzz::require(existed || values.size() == 1, "a new definition is the only one");
-    Fuzz::require(values.size() == FileEditorProbe::assignedValues(editor, name).size(),
-        "the written file reads as the editor saw it");
-
-    // A second rewrite with the same value changes nothing.
-    ShellFile::FileEditor again(written);
-    Fuzz::require(again.rewrite(name, quoted), "a rewritten definition is found again");
-    Fuzz::require(again.content() == written, "a second rewrite changes nothing");
+    const QString typed = QString::fromUtf8(header.at(1));
+    rewriteIn(ShellFile::Syntax::Sh, name, typed, file);
+    rewriteIn(ShellFile::Syntax::Csh, name, typed, file);
     return 0;
 }

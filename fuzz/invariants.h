@@ -4,7 +4,6 @@
 // broken promise aborts, so libFuzzer keeps the input that shows it.
 
 #include "fileeditorprobe.h"
-#include "profiles/definitionreader.h"
 #include "profiles/quoting.h"
 #include "profiles/variablename.h"
 
@@ -61,41 +60,29 @@ inline QByteArray unedited(const QByteArray &file)
     return FileEditorProbe::joinLines(FileEditorProbe::splitLines(file));
 }
 
-// Lines that do not assign NAME come back byte for byte: the written file is the file
-// as read with each command that assigns NAME replaced by its edited form, which after
-// a rewrite holds NAME=VALUE. (A quoted value can span lines, so a command is the unit,
-// not a line.)
-inline void onlyAssigningCommandsChange(const QByteArray &file, const QString &name,
-    const QByteArray &written, const QByteArray &mustAppear)
+// Everything but what the edits replaced comes back byte for byte: the written file is
+// the file as read with each edited command replaced by its new form, and the added
+// lines where the editor says it put them. (A quoted value can span lines, so a command
+// is the unit, not a line.)
+inline void onlyEditedSpansChange(
+    const QByteArray &file, const ShellFile::FileEditor &editor, const QByteArray &written)
 {
     const QByteArray text = unedited(file);
-    QList<QPair<qsizetype, qsizetype>> commands;
-    for (const FileEditorProbe::Value &value :
-        FileEditorProbe::assignedValues(ShellFile::FileEditor(file), name)) {
-        const QPair<qsizetype, qsizetype> span(value.commandStart, value.commandEnd);
-        require(span.first >= 0 && span.first < span.second && span.second <= text.size(),
-            "an assignment lies in the file");
-        if (commands.isEmpty() || commands.last() != span)
-            commands.append(span);
-    }
-    // The text between the commands must come back in order, with an edited command
-    // between each two. An edited command may itself hold a piece that looks like the
-    // text after it, so every place where that text occurs is tried.
     QList<QByteArray> between;
     qsizetype at = 0;
-    for (const auto &command : qAsConst(commands)) {
-        require(command.first >= at, "commands come in file order");
-        between << text.mid(at, command.first - at);
-        at = command.second;
+    for (const auto &span : FileEditorProbe::editedSpans(editor)) {
+        require(span.first >= at && span.first <= span.second && span.second <= text.size(),
+            "edits lie in the file, in file order, apart");
+        between << text.mid(at, span.first - at);
+        at = span.second;
     }
     between << text.mid(at);
-    if (commands.isEmpty()) {
-        require(written == text, "lines that do not assign NAME come back byte for byte");
+    if (between.size() == 1) {
+        require(written == text, "a file without edits comes back byte for byte");
         return;
     }
-    auto edited = [&](qsizetype from, qsizetype to) {
-        return mustAppear.isEmpty() || written.mid(from, to - from).contains(mustAppear);
-    };
+    // An edited command may itself hold a piece that looks like the text after it, so
+    // every place where that text occurs is tried.
     std::set<std::pair<int, qsizetype>> failed;
     std::function<bool(int, qsizetype)> matches = [&](int k, qsizetype from) {
         if (failed.count({k, from}))
@@ -104,19 +91,29 @@ inline void onlyAssigningCommandsChange(const QByteArray &file, const QString &n
         bool found = false;
         if (k == between.size() - 1) {
             const qsizetype start = written.size() - part.size();
-            found = start >= from && written.endsWith(part) && edited(from, start);
+            found = start >= from && written.endsWith(part);
         } else {
             for (qsizetype start = written.indexOf(part, from); start >= 0 && !found;
                  start = written.indexOf(part, start + 1))
-                found = edited(from, start) && matches(k + 1, start + part.size());
+                found = matches(k + 1, start + part.size());
         }
         if (!found)
             failed.insert({k, from});
         return found;
     };
     require(written.startsWith(between.first()) && matches(1, between.first().size()),
-        "lines that do not assign NAME come back byte for byte, and a rewritten command "
-        "holds NAME=VALUE");
+        "everything but the edited commands and the added lines comes back byte for byte");
+}
+
+// The definition the file ends with for `name`, as loading finds it, or nullptr.
+inline const ShellFile::FileEditor::Definition *definitionOf(
+    const QVector<ShellFile::FileEditor::Definition> &definitions, const QString &name)
+{
+    for (const auto &definition : definitions) {
+        if (definition.name == name)
+            return &definition;
+    }
+    return nullptr;
 }
 
 } // namespace Fuzz

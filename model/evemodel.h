@@ -127,6 +127,9 @@ public:
     void selectTargetFiles(int shellType, QString &globalFile, QString &localFile);
     // Marks rows with the start-up file that defines them, inside one model reset.
     void loadFromFiles();
+    // The variables an opened start-up file puts into the environment with a value, as
+    // rows of name, value word as written and the file as Origin: the same reading of
+    // the file that a save edits it by.
     VariableRows parseProfileFile(QFile &file) const;
 
     QString home;

@@ -1,11 +1,10 @@
 #include "model/evemodel.h"
 
-#include "profiles/definitionreader.h"
+#include "profiles/fileeditor.h"
 #include "profiles/startupfile.h"
 
 #include <QFile>
 #include <QHash>
-#include <QTextStream>
 #include <QVector>
 
 void EveModel::loadFromFiles()
@@ -60,18 +59,13 @@ VariableRows EveModel::parseProfileFile(QFile &file) const
 {
     // Never more than a start-up file may hold, even if the file has grown since it
     // was opened.
-    const QByteArray content = file.read(ShellFile::maxFileSize);
-    VariableRows definitions;
-    QTextStream stream(content);
-    stream.setCodec("UTF-8");
-    ShellFile::DefinitionReader reader;
-    ShellFile::Definition definition;
     const QString origin = file.fileName();
-    while (!stream.atEnd()) {
-        if (!reader.match(stream.readLine(), &definition))
-            continue;
-        definitions.append(VariableRow {
-            definition.name, definition.value, origin, QString(), QString(), QString(), QString()});
+    const ShellFile::FileEditor analysis(
+        file.read(ShellFile::maxFileSize), ShellFile::syntaxOf(origin));
+    VariableRows definitions;
+    for (const ShellFile::FileEditor::Definition &definition : analysis.definitions()) {
+        definitions.append(VariableRow {definition.name, QString::fromUtf8(definition.word), origin,
+            QString(), QString(), QString(), QString()});
     }
     return definitions;
 }

@@ -12,7 +12,8 @@
 ShellFile::FileEditor::Written EveModel::writtenDefinition(const VariableRow &row) const
 {
     const QString &origin = row.at(Column::Origin);
-    if (origin == systemMarker())
+    // csh files write values in csh's words, which the text of an edit does not follow.
+    if (origin == systemMarker() || ShellFile::syntaxOf(origin) == ShellFile::Syntax::Csh)
         return {};
     auto known = writtenFiles.constFind(origin);
     if (known == writtenFiles.constEnd()) {

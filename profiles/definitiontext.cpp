@@ -45,6 +45,14 @@ bool isEscapable(QChar c)
     return isOneOf(c, "$`\"\\");
 }
 
+// Escaped by a backslash in edited text: what would otherwise be expanded, and the
+// backslash itself. A double quote needs none, so a backslash before it stands for
+// itself: typed text reads back as typed.
+bool isEscapableInText(QChar c)
+{
+    return isOneOf(c, "$`\\");
+}
+
 // Finds where the shell constructs of a text end: quotes, $(...), ${...}, back-quotes,
 // nested in each other. The end is -1 when the text ends inside the construct, or when
 // it holds what a one-line reading cannot be sure of (a comment, a here-document, a
@@ -244,6 +252,12 @@ struct Piece
     bool atTildePlace = false; // at the start or after a literal ":"
 };
 
+// A double quote that stands for itself.
+bool isQuote(const Piece &piece)
+{
+    return piece.kind == Piece::Literal && !piece.escaped && piece.value == QLatin1Char('"');
+}
+
 // Separates entries, and makes a tilde after it the shell's.
 bool isColon(const Piece &piece)
 {
@@ -306,7 +320,7 @@ Parsed parseText(const QString &text, bool tildes = true)
             end = tildePrefixEnd(text, pos);
             piece.kind = Piece::Tilde;
         } else if (c == QLatin1Char('\\') && pos + 1 < n
-            && (isEscapable(text.at(pos + 1))
+            && (isEscapableInText(text.at(pos + 1))
                 || (tildePlace && text.at(pos + 1) == QLatin1Char('~')))) {
             end = pos + 2;
             piece.value = text.at(pos + 1);
@@ -353,7 +367,7 @@ QString textOf(const Piece &piece, const Piece *next)
         return QStringLiteral("\\`");
     if (c == QLatin1Char('\\')) {
         // A backslash before an ordinary character stands for itself.
-        const bool alone = next && next->kind == Piece::Literal && !isEscapable(next->value)
+        const bool alone = next && next->kind == Piece::Literal && !isEscapableInText(next->value)
             && !(piece.atTildePlace && next->value == QLatin1Char('~'));
         return alone ? QStringLiteral("\\") : QStringLiteral("\\\\");
     }
@@ -602,8 +616,8 @@ QString doubleQuotedWord(const std::vector<Piece> &pieces)
         else if (piece.kind == Piece::Literal && !piece.escaped && piece.value == QLatin1Char('"'))
             word += QLatin1String("\\\"");
         else if (piece.kind == Piece::Literal && !piece.escaped && piece.value == QLatin1Char('\\')
-            && (i + 1 == pieces.size() || beforeTilde(i + 1)))
-            word += QLatin1String("\\\\"); // it would escape the closing quote
+            && (i + 1 == pieces.size() || beforeTilde(i + 1) || isQuote(pieces[i + 1])))
+            word += QLatin1String("\\\\"); // it would escape the closing or the next quote
         else
             word += piece.source;
     }
@@ -692,6 +706,99 @@ QString describe(Obstacle obstacle)
         break;
     }
     return QCoreApplication::translate("DefinitionText", text);
+}
+
+namespace {
+
+// Characters csh reads as themselves outside quotes.
+bool isCshPlain(QChar c)
+{
+    return isNameChar(c) || isOneOf(c, "/.-+,@%=:") || c.unicode() > 127;
+}
+
+// A literal run for csh: bare where every character is plain, else in single quotes.
+QString cshLiteral(const QString &run)
+{
+    bool plain = !run.isEmpty();
+    for (const QChar c : run)
+        plain = plain && isCshPlain(c);
+    if (plain)
+        return run;
+    QString word = QStringLiteral("'");
+    for (const QChar c : run) {
+        if (c == QLatin1Char('\''))
+            word += QLatin1String("'\\''");
+        else if (c == QLatin1Char('!'))
+            word += QLatin1String("\\!"); // history expansion, even between single quotes
+        else
+            word += c;
+    }
+    return word + QLatin1Char('\'');
+}
+
+// The name of $NAME or ${NAME}, else empty.
+QString plainReference(const QString &source)
+{
+    const bool braced = source.startsWith(QLatin1String("${"));
+    const QString name = braced ? source.mid(2, source.size() - 3) : source.mid(1);
+    if (braced && !source.endsWith(QLatin1Char('}')))
+        return QString();
+    if (name.isEmpty() || !isNameStart(name.at(0)))
+        return QString();
+    for (const QChar c : name) {
+        if (!isNameChar(c))
+            return QString();
+    }
+    return name;
+}
+
+} // namespace
+
+QString toCshWord(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("''");
+    if (!isComplete(trimmed))
+        return QString();
+    const Parsed parsed = parseText(trimmed);
+    QString word;
+    QString run;
+    const auto flush = [&] {
+        if (!run.isEmpty())
+            word += cshLiteral(run);
+        run.clear();
+    };
+    for (size_t i = 0; i < parsed.pieces.size(); ++i) {
+        const Piece &piece = parsed.pieces[i];
+        if (piece.kind == Piece::Literal) {
+            run += piece.value;
+            continue;
+        }
+        flush();
+        if (piece.kind == Piece::Tilde) {
+            // csh expands a tilde only at the start of a word.
+            if (i == 0)
+                word += piece.source;
+            else if (piece.source == QLatin1String("~"))
+                word += QLatin1String("\"${HOME}\"");
+            else
+                return QString();
+            continue;
+        }
+        const QString &source = piece.source;
+        const QString name = plainReference(source);
+        if (!name.isEmpty()) {
+            word += QLatin1String("\"${") + name + QLatin1String("}\"");
+        } else if (source.startsWith(QLatin1Char('`')) && !source.contains(QLatin1Char('"'))
+            && !source.contains(QLatin1Char('!'))) {
+            word += QLatin1Char('"') + source + QLatin1Char('"');
+        } else {
+            return QString();
+        }
+    }
+    flush();
+    return word;
 }
 
 QString literal(const QString &value)

@@ -9,12 +9,14 @@
 
 // The value of a definition as the user edits it, and the word written back for it.
 //
-// The text means what it would mean between double quotes: `$NAME`, `${...}`, `$(...)`,
+// The text means what it would mean between double quotes, except that it reads back as
+// typed wherever it asks the shell for no expansion: `$NAME`, `${...}`, `$(...)`,
 // `$((...))` and back-quotes are left to the shell; a backslash keeps a following `$`,
-// back-quote, backslash or double quote literal and otherwise stands for itself; a
-// double quote stands for itself. A `~` at the start or after a `:`, followed by a user
-// name or nothing and then by `/`, `:` or the end, is the shell's tilde (the home
-// directory); `\~` there is a plain tilde. White space at both ends is dropped.
+// back-quote or backslash literal and otherwise stands for itself, before a double quote
+// too (`say \"hi\"` reads back with its backslashes); a double quote stands for itself.
+// A `~` at the start or after a `:`, followed by a user name or nothing and then by `/`,
+// `:` or the end, is the shell's tilde (the home directory); `\~` there is a plain
+// tilde. White space at both ends is dropped.
 //
 // Typed text is written as the README states: in double quotes when it needs them, with
 // `$` and back-quotes kept for the shell. A word from a file is shown as such text when
@@ -56,6 +58,12 @@ QString describe(Obstacle obstacle);
 // substitution or back-quote, a line break).
 QString toWord(const QString &text, const QByteArray &original = QByteArray());
 bool isComplete(const QString &text);
+// The word to write after "setenv NAME " in a csh file for the text: literal parts in
+// single quotes (with `!` escaped, which csh expands even there), `$NAME` and `${NAME}`
+// as "${NAME}", back-quotes in double quotes, a tilde at the start as it is and one after
+// a `:` as "${HOME}". Empty when csh has no such expansion ($(...), ${NAME:-...}, a
+// positional parameter) or the text is not a complete word.
+QString toCshWord(const QString &text);
 // Text that means `value` as it stands, a folder's path say: no expansions.
 QString literal(const QString &value);
 

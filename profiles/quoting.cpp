@@ -1,35 +1,38 @@
 #include "profiles/quoting.h"
 
+#include "profiles/definitiontext.h"
 #include "profiles/shellscanner.h"
 
 #include <QByteArray>
 
 namespace ShellFile {
 
-QString quoted(const QString &value)
+QString quoted(const QString &value, Syntax syntax)
 {
-    QString text = value.trimmed();
-    text.replace(QLatin1Char('"'), QLatin1String("\\\""));
-    // A space, a tab or one of these would split the value, expand it as a pattern or
-    // run the rest of it as commands at every login.
-    static const QString needsQuotes = QStringLiteral(" \t;&|<>(){}[]*?'#");
-    // A "$" at the end would join what follows the definition on its line: "A=x$" and
-    // "(" make "$(".
-    bool quote = text.endsWith(QLatin1Char('$'));
-    for (int i = 0; i < text.size() && !quote; ++i)
-        quote = needsQuotes.contains(text.at(i));
-    return quote ? QLatin1Char('"') + text + QLatin1Char('"') : text;
+    if (problemWithText(value, syntax) != ValueProblem::None)
+        return QString();
+    return syntax == Syntax::Csh ? DefinitionText::toCshWord(value) : DefinitionText::toWord(value);
 }
 
-ValueProblem problemWith(const QString &quotedValue)
+ValueProblem problemWithText(const QString &value, Syntax syntax)
 {
-    if (quotedValue.contains(QLatin1Char('\n')) || quotedValue.contains(QLatin1Char('\r')))
+    const QString text = value.trimmed();
+    if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
         return ValueProblem::LineBreak;
-    const QByteArray bytes = quotedValue.toUtf8();
+    if (text.isEmpty())
+        return ValueProblem::None;
+    const QString word = DefinitionText::toWord(text);
+    if (word.isEmpty())
+        return ValueProblem::IncompleteWord;
+    // The word once more as the file will read it, with the checks a file is spared:
+    // an operator without its command, compound commands in substitutions.
+    const QByteArray bytes = word.toUtf8();
     Scanner scanner(bytes, true);
     scanner.word();
     if (scanner.incomplete || scanner.risky || scanner.pos != bytes.size())
         return ValueProblem::IncompleteWord;
+    if (syntax == Syntax::Csh && DefinitionText::toCshWord(text).isEmpty())
+        return ValueProblem::NotForCsh;
     return ValueProblem::None;
 }
 

@@ -61,10 +61,15 @@ QString refusal(const QString &name, ShellFile::ValueProblem problem)
             "Couldn't save variable %1: its value holds a line break, and the "
             "shell would run the rest of it as commands at every login.")
             .arg(name);
+    if (problem == ShellFile::ValueProblem::NotForCsh)
+        return QCoreApplication::translate("EveModel",
+            "Couldn't save variable %1: csh and tcsh have no such expansion as its value "
+            "asks for (\"$(\", \"${NAME:-...}\" and the like).")
+            .arg(name);
     return QCoreApplication::translate("EveModel",
         "Couldn't save variable %1: the shell would not read its value as one "
-        "complete word (an unmatched quote, back-quote or \"$(\", or a backslash "
-        "at its end).")
+        "complete word (an unmatched quote, back-quote or \"$(\", a \"|\" or \"&&\" "
+        "without a command after it, or a form that shells read differently).")
         .arg(name);
 }
 
@@ -160,7 +165,11 @@ FileWork *SavePlanner::Plan::openPath(
         auto work = std::make_unique<FileWork>();
         work->fileName = fileName;
         work->path = path;
-        work->editor = std::make_unique<ShellFile::FileEditor>(file->content());
+        // A csh file by the name it is known by, or by the name of the file it links to.
+        const ShellFile::Syntax syntax = ShellFile::syntaxOf(fileName) == ShellFile::Syntax::Csh
+            ? ShellFile::Syntax::Csh
+            : ShellFile::syntaxOf(path);
+        work->editor = std::make_unique<ShellFile::FileEditor>(file->content(), syntax);
         work->file = std::move(file);
         work->shared = naming == SafeFile::Naming::Shared;
         result = work.get();
@@ -189,13 +198,8 @@ void SavePlanner::Plan::make(const QVector<PendingChange> &changes,
         if (!change.valueChanged)
             continue;
 
-        QString value = change.asWritten ? DefinitionText::toWord(change.value)
-                                         : ShellFile::quoted(change.value);
-        ShellFile::ValueProblem problem = ShellFile::problemWith(value);
-        if (change.asWritten && !DefinitionText::isComplete(change.value))
-            problem = change.value.trimmed().contains(QLatin1Char('\n'))
-                ? ShellFile::ValueProblem::LineBreak
-                : ShellFile::ValueProblem::IncompleteWord;
+        // Typed text and text as written follow one rule (DefinitionText's).
+        const ShellFile::ValueProblem problem = ShellFile::problemWithText(change.value);
         if (problem != ShellFile::ValueProblem::None) {
             refused.insert(i);
             changeWarnings << refusal(name, problem);
@@ -217,7 +221,18 @@ void SavePlanner::Plan::make(const QVector<PendingChange> &changes,
                 failedRemovals.insert(removal);
             return;
         }
-        if (change.asWritten && file == open(change.origin)) {
+        const ShellFile::Syntax syntax = file->editor->syntax();
+        if (syntax != ShellFile::Syntax::Sh) {
+            const ShellFile::ValueProblem problem
+                = ShellFile::problemWithText(change.value, syntax);
+            if (problem != ShellFile::ValueProblem::None) {
+                refused.insert(i);
+                changeWarnings << refusal(name, problem);
+                continue;
+            }
+        }
+        QString value = ShellFile::quoted(change.value, syntax);
+        if (change.asWritten && syntax == ShellFile::Syntax::Sh && file == open(change.origin)) {
             // In the file it was edited from, the word keeps the definition's quoting; the
             // same word as there leaves the definition, and the file, as they are.
             const ShellFile::FileEditor::Written written = file->editor->lastAssignment(name);
@@ -227,7 +242,14 @@ void SavePlanner::Plan::make(const QVector<PendingChange> &changes,
                     continue;
             }
         }
-        file->editor->rewrite(name, value);
+        const ShellFile::FileEditor::Outcome outcome = file->editor->rewrite(name, value);
+        const QString note = ShellFile::FileEditor::describe(outcome, file->fileName, name, false);
+        if (!note.isEmpty())
+            changeWarnings << note;
+        if (!outcome.done()) {
+            refused.insert(i);
+            continue;
+        }
         file->changes << i;
         if (!file->written.contains(name)) {
             file->written.insert(name);
@@ -255,7 +277,14 @@ void SavePlanner::Plan::make(const QVector<PendingChange> &changes,
         // Removed and added again before this save: the new definition stays.
         if (file->written.contains(name))
             continue;
-        file->editor->remove(name);
+        const ShellFile::FileEditor::Outcome outcome = file->editor->remove(name);
+        const QString note = ShellFile::FileEditor::describe(outcome, file->fileName, name, true);
+        if (!note.isEmpty())
+            removalWarnings << note;
+        if (!outcome.done()) {
+            failedRemovals.insert(i);
+            continue;
+        }
         file->removals << i;
         if (!file->removed.contains(name)) {
             file->removed.insert(name);

@@ -55,18 +55,14 @@ Lines linesOf(const QByteArray &text)
     return lines;
 }
 
-// Appended piece by piece into a reserved buffer: "a += b + c" reserves the exact
-// size each time, which turns a text of many lines into as many reallocations.
+// The texts here are whole files, so they grow by plain appends: a QStringBuilder
+// "+=" reserves the exact new size and so copies everything built so far, each line.
 QByteArray textOf(const Lines &lines, int from, int to)
 {
-    qsizetype size = 0;
-    for (int i = from; i < to; ++i)
-        size += lines.at(i).size() + 1;
     QByteArray text;
-    text.reserve(size);
     for (int i = from; i < to; ++i) {
-        text.append(lines.at(i));
-        text.append('\n');
+        text += lines.at(i);
+        text += '\n';
     }
     return text;
 }
@@ -77,8 +73,8 @@ QByteArray nonEmptyLines(const QByteArray &text)
     result.reserve(text.size());
     for (const QByteArray &line : text.split('\n')) {
         if (!line.isEmpty()) {
-            result.append(line);
-            result.append('\n');
+            result += line;
+            result += '\n';
         }
     }
     return result;
@@ -397,8 +393,11 @@ bool residues(const QByteArray &text, const QSet<QByteArray> &names, Residues *r
             printed.clear();
             onlyDefinitions = true;
         } else {
-            list += ' ' + command.separator + ' ';
-            printed += ' ' + command.separator + ' ';
+            for (QByteArray *text : {&list, &printed}) {
+                *text += ' ';
+                *text += command.separator;
+                *text += ' ';
+            }
         }
     }
     return true;
@@ -413,8 +412,12 @@ bool areWords(const SandboxedShell &shell, const QList<QByteArray> &words)
     QByteArray probe;
     QByteArray expected;
     for (const QByteArray &word : words) {
-        probe.append("case ").append(word).append(" in esac\n");
-        expected.append("case ").append(word).append(" in \nesac\n");
+        probe += "case ";
+        probe += word;
+        probe += " in esac\n";
+        expected += "case ";
+        expected += word;
+        expected += " in \nesac\n";
     }
     const SandboxedShell::Result result = shell.print(probe);
     return result.clean() && nonEmptyLines(result.output) == nonEmptyLines(expected);

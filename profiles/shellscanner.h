@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QVector>
 
 // The lexical side of the shell language, shared by the quoting check and the file
 // editor: which characters end words, and a scanner over quoted words.
@@ -31,13 +33,30 @@ inline bool isNameChar(char c)
     return isNameStart(c) || (c >= '0' && c <= '9');
 }
 
-// Reads shell words as bash and dash do: quotes, backslashes, $(...), ${...} and
-// back-quotes nest; a word ends at an unquoted blank, line feed or operator.
-// `incomplete` is set when the text ends inside a construct. In strict mode (checking
-// a value before it is written) `risky` marks what the two shells read differently
-// or what would read further lines of the file: a here-document inside a command
-// substitution, a single quote inside ${...} within double quotes, a back-quoted
-// command that is itself incomplete.
+// A here-document waiting for its body: the delimiter with its quotes taken away.
+struct HereDocument
+{
+    QByteArray delimiter;
+    bool stripTabs = false; // "<<-"
+};
+
+// Reads shell words as bash and dash do: quotes, backslashes, $(...), ${...}, $((...))
+// and back-quotes nest; a word ends at an unquoted blank, line feed or operator. Inside
+// $(...) it reads commands: comments, here-documents (their bodies start after the
+// line feed that ends the line opening them) and case commands, whose patterns end
+// with ")".
+//
+// `incomplete` is set when the text ends inside a construct. `risky` marks what the
+// shells read differently, or what this scanner cannot be sure of: bash's $'...' with
+// an escaped quote (dash ends the quote there), a quote inside ${...} within double
+// quotes, bash's $[...], a here-document inside back-quotes, a here-document whose
+// last line also closes the substitution. A file is not read with certainty past such
+// a place.
+//
+// In strict mode (checking a value before it is written, where nothing may read
+// further lines of the file) `risky` also marks a here-document or a compound command
+// inside a substitution, a back-quoted command that is itself incomplete, and a
+// command that is missing where an operator needs one ("$(ls |)", "$(a &&)").
 class Scanner
 {
 public:
@@ -50,10 +69,30 @@ public:
     bool incomplete = false;
     bool risky = false;
 
+    // Starts over at `at`, as if newly made: the file editor scans word after word.
+    void reset(qsizetype at)
+    {
+        pos = at;
+        incomplete = false;
+        risky = false;
+        waitingHereDocuments = 0;
+    }
+
     // From `pos` to the end of the word that starts there.
     void word();
     // From behind "$(" to the matching ")", or, with toEnd, to the end of the text.
     void commandBody(bool toEnd);
+    // From behind "((" to behind the matching "))": bash's arithmetic command. False,
+    // with `pos` unchanged, when the parentheses close otherwise: then "((" opens two
+    // subshells, or a subshell in a command substitution.
+    bool arithmetic();
+
+    // The delimiter of a here-document from the word after "<<"; false when the word
+    // holds an expansion, which the shells take literally but this reader does not try.
+    static bool delimiterOf(const char *word, qsizetype length, QByteArray *delimiter);
+    // From the start of the line after the one that opened them, to behind the last
+    // line of the last body. False when a body runs to the end of the text.
+    bool skipHereDocumentBodies(const QVector<HereDocument> &documents);
 
 private:
     struct Nesting;
@@ -66,11 +105,20 @@ private:
     void backQuoted(bool inDouble);
     void dollar(bool inDouble);
     void braceBody(bool inDouble);
+    bool arithmeticFrom(qsizetype start);
+    void oldArithmetic();
+    bool reservedAt(qsizetype start, qsizetype end, const char *word) const;
 
     const char *s;
     qsizetype n;
     bool strict;
     int depth;
+    // Here-documents opened inside a substitution and not read yet: only the
+    // substitution that opened them may end the line.
+    int waitingHereDocuments = 0;
+    // Where arithmetic() was tried: twice the end of "$((...))", plus one when it was
+    // risky; -1 where it was none.
+    QHash<qsizetype, qsizetype> arithmeticEnds;
 };
 
 } // namespace ShellFile

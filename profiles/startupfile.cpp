@@ -23,7 +23,9 @@ StartupFileOpen openStartupFile(QFile &file)
     struct stat status = {};
     if (::stat(QFile::encodeName(file.fileName()).constData(), &status) != 0)
         return errno == ENOENT ? StartupFileOpen::Missing : StartupFileOpen::Refused;
-    if (!isReadableSize(status) || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+    // Not in text mode: the reading of the file takes CRLF line ends itself, and text
+    // mode would cost more than the rest of loading.
+    if (!isReadableSize(status) || !file.open(QIODevice::ReadOnly))
         return StartupFileOpen::Refused;
     if (::fstat(file.handle(), &status) != 0 || !isReadableSize(status)) {
         file.close();

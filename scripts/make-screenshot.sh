@@ -64,12 +64,22 @@ capture() {
     id=$(find_window '^Vutra environment variable editor$')
     [ -n "$id" ] || { cat /tmp/editor.log >&2; kill "$pid"; return 1; }
     sleep 1
+    # From the keyboard, as a user would: filter for "path", and change GOPATH's value
+    # in place, which marks its row; Left goes back to the names for the search below.
+    xdotool windowfocus --sync "$id"
+    xdotool key ctrl+f
+    xdotool type --delay 50 path
+    xdotool key --delay 100 Down Right F2 End
+    xdotool type --delay 50 /src
+    xdotool key Return
+    sleep 1
+    xdotool key Left
     # The editor on PATH over the window, with the value as ~/.bashrc writes it and its
     # list of entries: the keyboard finds the row, Space makes it the one to edit, and
-    # Edit > Edit... (below Add... and Delete) opens the editor.
+    # Edit... (Ctrl+E) opens the editor.
     xdotool windowfocus --sync "$id"
     xdotool type --delay 100 PATH
-    xdotool key --delay 200 space alt+e Down Down Return
+    xdotool key --delay 200 space ctrl+e
     local dialog
     dialog=$(find_window '^Edit variable$')
     [ -n "$dialog" ] || { cat /tmp/editor.log >&2; kill "$pid"; return 1; }

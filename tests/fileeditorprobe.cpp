@@ -1,5 +1,7 @@
 #include "fileeditorprobe.h"
 
+#include <algorithm>
+
 QByteArray FileEditorProbe::definitionLine(const QString &name, const QString &quotedValue)
 {
     return QByteArrayLiteral("export ") + name.toUtf8() + '=' + quotedValue.toUtf8();
@@ -44,29 +46,59 @@ QByteArray FileEditorProbe::joinLines(const Lines &lines)
 QVector<FileEditorProbe::Value> FileEditorProbe::assignedValues(
     const ShellFile::FileEditor &editor, const QString &name)
 {
-    QVector<Value> result;
+    using Editor = ShellFile::FileEditor;
     const QByteArray key = name.toUtf8();
-    for (int i = editor.topLines.size() - 1; i >= 0; --i) {
-        if (!editor.topLines.at(i).removed && editor.topLines.at(i).name == key)
-            result.append({editor.topLines.at(i).value, true, -1, -1});
+    QVector<Value> result;
+    for (int i = editor.additions.size() - 1; i >= 0; --i) {
+        const Editor::Addition &addition = editor.additions.at(i);
+        if (addition.top && !addition.removed && !addition.unset && addition.name == key)
+            result.append({addition.value, true, true, -1, -1});
     }
-    const auto known = editor.assignmentsByName.constFind(QLatin1String(key));
-    if (known == editor.assignmentsByName.constEnd())
-        return result;
-    for (int at = known->first; at >= 0; at = editor.assignments[size_t(at)].next) {
-        const ShellFile::FileEditor::Command &command
-            = editor.commands[size_t(editor.assignments[size_t(at)].command)];
-        const ShellFile::FileEditor::Piece &piece
-            = editor.pieces[size_t(editor.assignments[size_t(at)].piece)];
-        if (command.removed || piece.removed)
-            continue;
+    // Lines added after others stand at a line start: before the commands from there on.
+    QVector<QPair<qsizetype, Value>> found;
+    for (const Editor::Addition &addition : editor.additions) {
+        if (!addition.top && !addition.removed && !addition.unset && addition.name == key)
+            found.append({addition.at, {addition.value, true, true, -1, -1}});
+    }
+    editor.forEach(editor.byName, key, [&](int at) {
+        const Editor::Occurrence &occurrence = editor.occurrences[size_t(at)];
+        if (occurrence.use != Editor::Use::Assign || occurrence.command < 0
+            || editor.isRemoved(occurrence))
+            return;
+        const Editor::Command &command = editor.commands[size_t(occurrence.command)];
+        const Editor::Piece &piece = editor.pieces[size_t(occurrence.piece)];
         const QByteArray value = piece.value >= 0
             ? editor.values.at(piece.value)
             : editor.text.mid(piece.valueStart, piece.end - piece.valueStart);
-        result.append({value, command.exports, editor.pieces[size_t(command.first)].start,
-            editor.pieces[size_t(command.first + command.count - 1)].end});
-    }
+        const bool exported = command.kind != Editor::Kind::Assignments || piece.exportBefore
+            || command.exportAfter.contains(" " + key);
+        const qsizetype start = editor.pieces[size_t(command.first)].start;
+        found.append({start,
+            {value, exported, command.context == Editor::Context::Top, start,
+                editor.pieces[size_t(command.first + command.count - 1)].end}});
+    });
+    std::stable_sort(found.begin(), found.end(),
+        [](const QPair<qsizetype, Value> &a, const QPair<qsizetype, Value> &b) {
+            return a.first < b.first;
+        });
+    for (const auto &one : qAsConst(found))
+        result.append(one.second);
     return result;
+}
+
+QVector<QPair<qsizetype, qsizetype>> FileEditorProbe::editedSpans(
+    const ShellFile::FileEditor &editor)
+{
+    QVector<QPair<qsizetype, qsizetype>> spans;
+    for (const auto &addition : editor.additions)
+        spans.append({addition.top ? 0 : addition.at, addition.top ? 0 : addition.at});
+    for (const auto &command : editor.commands) {
+        if (command.touched)
+            spans.append({editor.pieces[size_t(command.first)].start,
+                editor.pieces[size_t(command.first + command.count - 1)].end});
+    }
+    std::stable_sort(spans.begin(), spans.end());
+    return spans;
 }
 
 void FileEditorProbe::rewriteDefinition(

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QVector>
 
@@ -28,15 +29,24 @@ public:
     static void rewriteDefinition(Lines &lines, const QString &name, const QString &quotedValue);
     static void deleteDefinition(Lines &lines, const QString &name);
 
-    // The value texts of `name`'s active assignments as the edited file holds them, in
-    // file order, whether an "export" command makes each one, and where that command
-    // stands in the file as read (CRLF already LF; -1 for a line the editor added).
+    // The value texts of `name`'s assignments in commands an edit may change, as the
+    // edited file holds them, in file order: whether the command exports it, whether it
+    // runs whenever the file does (not inside a condition or a function), and where the
+    // command stands in the file as read (CRLF already LF; -1 for a line the editor
+    // added).
     struct Value
     {
         QByteArray text;
         bool exported = false;
+        bool top = false;
         qsizetype commandStart = -1;
         qsizetype commandEnd = -1;
     };
     static QVector<Value> assignedValues(const ShellFile::FileEditor &editor, const QString &name);
+
+    // What the edits replaced in the file as read, in file order: the spans of the
+    // changed commands, and empty spans where lines were added (at 0 for those on top).
+    static QVector<QPair<qsizetype, qsizetype>> editedSpans(const ShellFile::FileEditor &editor);
+    // From where on the editor did not read the file with certainty, or -1.
+    static qsizetype unsureFrom(const ShellFile::FileEditor &editor) { return editor.unsureFrom; }
 };

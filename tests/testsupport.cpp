@@ -243,6 +243,15 @@ void TestSupport::watchModals()
     ModalWatch::instance();
 }
 
+void TestSupport::endOrphanedAnimations()
+{
+    // A line edit fades its clear button in and out with an animation that has no parent
+    // (Qt 5.15); it is freed only at a tick of the event loop after the button is gone.
+    // When the last test cleared a field, that tick would never come and LeakSanitizer
+    // would count the animation. A few ticks end it; the animation frames are 16 ms.
+    QTest::qWait(200);
+}
+
 ModalAnswers::ModalAnswers()
 {
     for (QWidget *widget : QApplication::topLevelWidgets()) {

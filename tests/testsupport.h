@@ -14,6 +14,8 @@
 
 #include <functional>
 
+class QMenu;
+
 // Answers modal dialogs and message boxes as they open, in order; the most recently
 // created answerer that is still alive answers. Modal widgets that were open before it
 // was created are the test's own, and it leaves them alone. Every other modal widget has
@@ -64,14 +66,13 @@ private:
 };
 
 namespace TestSupport {
+
 // Starts the process's watch over modal widgets; VUTRA_TEST_MAIN calls it once the
 // application object exists, and every ModalAnswers makes sure it runs.
 void watchModals();
-} // namespace TestSupport
-
-class QMenu;
-
-namespace TestSupport {
+// Gives the event loop the turns that end animations Qt left without a parent;
+// VUTRA_TEST_MAIN calls it after the last test.
+void endOrphanedAnimations();
 
 // The entries of `menus` that neither a shortcut nor a mnemonic reaches, and the
 // mnemonics two entries of one menu share; empty when every command has its key.
@@ -117,5 +118,7 @@ inline VariableRow makeRow(const QString &name, const QString &value,
         TestSupport::watchModals();                                                                \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return QTest::qExec(&tc, argc, argv);                                                      \
+        const int failures = QTest::qExec(&tc, argc, argv);                                        \
+        TestSupport::endOrphanedAnimations();                                                      \
+        return failures;                                                                           \
     }

@@ -104,11 +104,24 @@ QWidget *TestAccessibility::open(Window which)
     case Window::EditorNew:
         dialog = std::make_unique<uEditor>(window.get(), uEditor::Mode::New, model->isRoot);
         break;
-    case Window::EditorEdit:
-        window->tableView->selectRow(0);
+    case Window::EditorEdit: {
+        // EDITOR by name: the kept variables of the test process (the sanitizers'
+        // options, say) may sort before it.
+        int row = 0;
+        while (row < model->rows->size()
+            && model->rows->at(row).at(Column::Variable) != QLatin1String("EDITOR"))
+            ++row;
+        if (row == model->rows->size())
+            qFatal("the environment of init() has no EDITOR");
+        const QAbstractItemModel *shown = window->tableView->model();
+        for (int r = 0; r < shown->rowCount(); ++r) {
+            if (shown->index(r, Column::Variable).data().toString() == QLatin1String("EDITOR"))
+                window->tableView->selectRow(r);
+        }
         dialog = std::make_unique<uEditor>(
-            window.get(), uEditor::Mode::Edit, model->isRoot, model->rows->at(0));
+            window.get(), uEditor::Mode::Edit, model->isRoot, model->rows->at(row));
         break;
+    }
     case Window::PreferencesUser:
     case Window::PreferencesRoot:
         // Two entries in each list, so that Up, Down and Remove can all come into play.

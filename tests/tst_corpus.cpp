@@ -160,56 +160,45 @@ void TestCorpus::saveReadsBack_data()
     const Operation add = Operation::Add;
     const Operation remove = Operation::Delete;
     const Operation rename = Operation::Rename;
-    const char *const unexported = "fault 5: the plain assignment is rewritten in place and "
-                                   "stays unexported";
-    const char *const flattened = "fault 7: the definitions inside conditionals are rewritten "
-                                  "to one value";
-    const char *const hereDocument = "fault 1: the here-document in $( ) is misread, so the "
-                                     "definition after it is missed";
-    const char *const missedForm = "fault 4: this form of definition is not recognised";
-    const char *const cshExport = "fault 6: csh files get export lines, setenv is not "
-                                  "recognised";
-
-    row("skel.bashrc", ".bashrc", change, "HISTSIZE", "5000", unexported);
+    row("skel.bashrc", ".bashrc", change, "HISTSIZE", "5000");
     row("skel.bashrc", ".bashrc", add, "VUTRA_ADDED", "added value");
     row("skel.bashrc", ".bashrc", remove, "HISTSIZE", "");
     row("skel.bashrc", ".bashrc", rename, "HISTSIZE", "VUTRA_HISTSIZE");
 
     row("skel.profile", ".profile", change, "LANG", "de_DE.UTF-8");
-    row("skel.profile", ".profile", change, "PATH", "/opt/vutra/bin:/usr/bin:/bin", flattened);
+    row("skel.profile", ".profile", change, "PATH", "/opt/vutra/bin:/usr/bin:/bin");
     row("skel.profile", ".profile", add, "VUTRA_ADDED", "added value");
     row("skel.profile", ".profile", remove, "LANG", "");
     row("skel.profile", ".profile", rename, "LANG", "VUTRA_LANG");
 
     row("env-profile", ".profile", change, "ENV", "/etc/vutra.shrc");
-    row("env-profile", ".profile", remove, "BASH_ENV", "", missedForm);
+    row("env-profile", ".profile", remove, "BASH_ENV", "");
     row("env-profile", ".profile", change, "MANPATH", "/opt/man");
     row("env-profile", ".profile", change, "PAGER", "most");
     row("env-profile", ".profile", add, "VUTRA_ADDED", "added value");
     row("env-profile", ".profile", rename, "MANPATH", "VUTRA_MANPATH");
 
     // The value would run as a command if it were written inside the string.
-    row("popular.bashrc", ".bashrc", change, "EDITOR", "nano; touch ~/injected", hereDocument);
-    row("popular.bashrc", ".bashrc", remove, "EDITOR", "", hereDocument);
+    row("popular.bashrc", ".bashrc", change, "EDITOR", "nano; touch ~/injected");
+    row("popular.bashrc", ".bashrc", remove, "EDITOR", "");
     row("popular.bashrc", ".bashrc", change, "LESS", "-R -F");
-    row("popular.bashrc", ".bashrc", remove, "HISTSIZE", "", missedForm);
+    row("popular.bashrc", ".bashrc", remove, "HISTSIZE", "");
     row("popular.bashrc", ".bashrc", change, "GOBIN", "/opt/go/bin");
-    row("popular.bashrc", ".bashrc", remove, "CUDA_HOME", "", missedForm);
-    row("popular.bashrc", ".bashrc", change, "LANGUAGE", "de_DE:de", missedForm);
+    row("popular.bashrc", ".bashrc", remove, "CUDA_HOME", "");
+    row("popular.bashrc", ".bashrc", change, "LANGUAGE", "de_DE:de");
     row("popular.bashrc", ".bashrc", change, "VISUAL", "nvim");
-    row("popular.bashrc", ".bashrc", change, "JAVA_HOME", "/opt/jdk", hereDocument);
+    row("popular.bashrc", ".bashrc", change, "JAVA_HOME", "/opt/jdk");
     row("popular.bashrc", ".bashrc", change, "PATH", "/opt/vutra/bin:/usr/bin:/bin");
-    row("popular.bashrc", ".bashrc", change, "NODE_OPTIONS", "--max-old-space-size=8192",
-        hereDocument);
+    row("popular.bashrc", ".bashrc", change, "NODE_OPTIONS", "--max-old-space-size=8192");
     row("popular.bashrc", ".bashrc", add, "VUTRA_ADDED", "added value");
     row("popular.bashrc", ".bashrc", rename, "PAGER", "VUTRA_PAGER");
 
-    row("tcsh.cshrc", ".cshrc", change, "EDITOR", "nvim", cshExport);
-    row("tcsh.cshrc", ".cshrc", add, "VUTRA_ADDED", "added value", cshExport);
-    row("tcsh.cshrc", ".cshrc", remove, "PAGER", "", cshExport);
-    row("tcsh.cshrc", ".cshrc", rename, "LESS", "VUTRA_LESS", cshExport);
+    row("tcsh.cshrc", ".cshrc", change, "EDITOR", "nvim");
+    row("tcsh.cshrc", ".cshrc", add, "VUTRA_ADDED", "added value");
+    row("tcsh.cshrc", ".cshrc", remove, "PAGER", "");
+    row("tcsh.cshrc", ".cshrc", rename, "LESS", "VUTRA_LESS");
 
-    row("debian:profile", ".profile", change, "PATH", "/opt/vutra/bin:/usr/bin:/bin", flattened);
+    row("debian:profile", ".profile", change, "PATH", "/opt/vutra/bin:/usr/bin:/bin");
     row("debian:profile", ".profile", add, "VUTRA_ADDED", "added value");
     row("debian:dot.bashrc", ".bashrc", change, "LS_OPTIONS", "--color=never");
     row("debian:dot.bashrc", ".bashrc", add, "VUTRA_ADDED", "added value");

@@ -321,9 +321,10 @@ void TestDefinitionText::typedText_data()
     QTest::newRow("double quotes") << "say \"hi\""
                                    << "\"say \\\"hi\\\"\""
                                    << "say \"hi\"";
-    QTest::newRow("escaped double quote") << "a\\\"b"
-                                          << "a\\\"b"
-                                          << "a\"b";
+    // Typed text reads back as typed: no backslash is needed before a double quote.
+    QTest::newRow("backslash before a double quote") << "say \\\"hi\\\" now"
+                                                     << "\"say \\\\\\\"hi\\\\\\\" now\""
+                                                     << "say \\\"hi\\\" now";
     QTest::newRow("backslash stands for itself") << "C:\\dir"
                                                  << "\"C:\\dir\""
                                                  << "C:\\dir";

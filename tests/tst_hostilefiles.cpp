@@ -235,6 +235,11 @@ void TestHostileFiles::oddContentLoadsAndSaves_data()
     QTest::newRow("nesting deeper than any file") << QList<QByteArray> {definition,
         "echo " + QByteArray(200000, '"').replace("\"", "$(\""), "export AFTER=1"}
                                                   << QByteArray("\n") << true;
+    // Each "$((" may open arithmetic or a substitution; tried afresh at every level, the
+    // reading would take twice as long with each.
+    QTest::newRow("nested $(( that never close")
+        << QList<QByteArray> {definition, "x=" + QByteArray(100000, '(').replace("(", "$((")}
+        << QByteArray("\n") << true;
 }
 
 // The definition is found at load, and the save changes it and nothing else: only

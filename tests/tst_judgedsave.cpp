@@ -64,9 +64,9 @@ void TestJudgedSave::refusedChangeIsNotWritten()
 
 void TestJudgedSave::refusedRemovalStaysPending()
 {
-    // Taking the definition out of the function would change the function.
+    // bash and dash read $'...' differently: nothing after it is edited.
     const QString bashrc = homeFile(QStringLiteral(".bashrc"));
-    const QByteArray content = "proxy() {\n    export http_proxy=http://proxy:3128\n}\n";
+    const QByteArray content = "note=$'it\\'s'\nexport http_proxy=http://proxy:3128\n";
     TestSupport::writeFile(bashrc, content);
     EveModel model;
     *model.deletedRows

@@ -104,10 +104,24 @@ void TestLoading::marksOrigins_data()
     QTest::newRow("variable only a file defines gets no row")
         << strings({"FOO=1"}) << files({{"~/.profile", "export ONLY_IN_FILE=1\n"}}) << QStringList()
         << strings({"~/.profile"}) << strings({"FOO=System"});
-    QTest::newRow("assignment without export stays System, comment counts")
+    // Origin names a file exactly when it has an active definition of the name.
+    QTest::newRow("assignment without export and a commented one stay System")
         << strings({"PLAIN=1", "EDITOR=vi"})
         << files({{"~/.profile", "PLAIN=2\n# export EDITOR=vi\n"}}) << QStringList()
-        << strings({"~/.profile"}) << strings({"PLAIN=System", "EDITOR=~/.profile"});
+        << strings({"~/.profile"}) << strings({"PLAIN=System", "EDITOR=System"});
+    QTest::newRow("every form of definition")
+        << strings({"ENV=1", "CUDA_HOME=2", "HISTSIZE=3", "LONG=4", "DECLARED=5", "PATH=6"})
+        << files({{"~/.profile",
+               "ENV=$HOME/.shrc\nexport PATH ENV BASH_ENV\n"
+               "export PATH=/cuda/bin:$PATH CUDA_HOME=/cuda\nexport HISTSIZE=\n"
+               "export LONG=a\\\nb\ndeclare -x DECLARED=d\n"}})
+        << QStringList() << strings({"~/.profile"})
+        << strings({"ENV=~/.profile", "CUDA_HOME=~/.profile", "HISTSIZE=~/.profile",
+               "LONG=~/.profile", "DECLARED=~/.profile", "PATH=~/.profile"});
+    QTest::newRow("setenv in a csh file")
+        << strings({"EDITOR=vi", "OTHER=1"})
+        << files({{"~/.cshrc", "setenv EDITOR vim\nexport OTHER=2\n"}}) << QStringList()
+        << strings({"~/.cshrc"}) << strings({"EDITOR=~/.cshrc", "OTHER=System"});
     QTest::newRow("names are case-sensitive")
         << strings({"FOO=1"}) << files({{"~/.profile", "export foo=1\n"}}) << QStringList()
         << strings({"~/.profile"}) << strings({"FOO=System"});
@@ -128,8 +142,7 @@ void TestLoading::marksOrigins_data()
     QTest::newRow("crlf line ends and non-ASCII text")
         << strings({"FOO=1", "BAR=2"})
         << files({{"~/.profile", "export FOO=\xc3\xa4\r\n# \xe2\x82\xac export BAR=1\r\n"}})
-        << QStringList() << strings({"~/.profile"})
-        << strings({"FOO=~/.profile", "BAR=~/.profile"});
+        << QStringList() << strings({"~/.profile"}) << strings({"FOO=~/.profile", "BAR=System"});
     QTest::newRow("both lists empty")
         << strings({"FOO=1"}) << files({{"~/.profile", "export FOO=1\n"}}) << QStringList()
         << QStringList() << strings({"FOO=System"});
@@ -169,10 +182,10 @@ void TestLoading::parsesProfileFile()
     QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
     const VariableRows parsed = model.parseProfileFile(file);
     const QString none;
+    // The value as the file writes it; a commented-out definition is none.
     const VariableRows expected = {
         strings({"B", "2"}) << path << none << none << none << none,
-        strings({"A", "\"x y"}) << path << none << none << none << none,
-        strings({"B", "3"}) << path << none << none << none << none,
+        strings({"A", "\"x y\""}) << path << none << none << none << none,
     };
     QCOMPARE(parsed, expected);
 }

@@ -7,9 +7,11 @@
 #include <QStandardPaths>
 #include <QTest>
 
+using ShellFile::Syntax;
 using ShellFile::ValueProblem;
 
 Q_DECLARE_METATYPE(ShellFile::ValueProblem)
+Q_DECLARE_METATYPE(ShellFile::Syntax)
 
 class TestQuoting : public QObject
 {
@@ -34,6 +36,8 @@ private slots:
     void shellReadsValueBack();
     void acceptedValuesAreOneWord_data();
     void acceptedValuesAreOneWord();
+    void cshReadsValueBack_data();
+    void cshReadsValueBack();
 };
 
 void TestQuoting::init()
@@ -56,8 +60,11 @@ void TestQuoting::quoteValue_data()
                                                 << "a\\\"b";
     QTest::newRow("double quotes and space") << "say \"hi\""
                                              << "\"say \\\"hi\\\"\"";
-    QTest::newRow("escaped quote gets one more backslash") << "a\\\"b"
-                                                           << "a\\\\\"b";
+    // A backslash before a double quote stands for itself: the text reads back as typed.
+    QTest::newRow("backslash before a double quote") << "a\\\"b"
+                                                     << "\"a\\\\\\\"b\"";
+    QTest::newRow("backslashes stand for themselves") << "C:\\dir"
+                                                      << "\"C:\\dir\"";
     QTest::newRow("tab") << "a\tb"
                          << "\"a\tb\"";
     for (const char *c :
@@ -103,34 +110,60 @@ void TestQuoting::quoteValueKeepsUnchangedRows()
 void TestQuoting::problemWith_data()
 {
     QTest::addColumn<QString>("value");
+    QTest::addColumn<Syntax>("syntax");
     QTest::addColumn<ValueProblem>("problem");
 
-    QTest::newRow("plain") << "/usr/bin" << ValueProblem::None;
-    QTest::newRow("command substitution") << "$(date +%Y)" << ValueProblem::None;
-    QTest::newRow("back-quotes") << "`date`" << ValueProblem::None;
-    QTest::newRow("parameter default") << "${HOME:-/root}/bin" << ValueProblem::None;
-    QTest::newRow("arithmetic") << "$((1 + 2))" << ValueProblem::None;
-    QTest::newRow("quote inside substitution") << "$(echo ')')" << ValueProblem::None;
-    QTest::newRow("line break") << "a\nb" << ValueProblem::LineBreak;
-    QTest::newRow("carriage return") << "a\rb" << ValueProblem::LineBreak;
-    QTest::newRow("trailing line break is trimmed") << "a\n" << ValueProblem::None;
-    QTest::newRow("unmatched back-quote") << "`date" << ValueProblem::IncompleteWord;
-    QTest::newRow("unmatched $(") << "$(date" << ValueProblem::IncompleteWord;
-    QTest::newRow("unmatched ${") << "${HOME" << ValueProblem::IncompleteWord;
-    QTest::newRow("backslash escapes closing quote") << "a b\\" << ValueProblem::IncompleteWord;
-    QTest::newRow("backslash at the end") << "abc\\" << ValueProblem::IncompleteWord;
-    QTest::newRow("backslash before double quote") << "a\\\"b" << ValueProblem::IncompleteWord;
-    QTest::newRow("comment inside $(") << "$(echo a #)" << ValueProblem::IncompleteWord;
-    QTest::newRow("here-document inside $(") << "$(cat <<EOF)" << ValueProblem::IncompleteWord;
-    QTest::newRow("quote the shells read differently") << "${X:-'}" << ValueProblem::IncompleteWord;
-    QTest::newRow("incomplete back-quoted command") << "`echo \"`" << ValueProblem::IncompleteWord;
+    const auto sh = [](const char *tag, const char *value, ValueProblem problem) {
+        QTest::newRow(tag) << QString::fromUtf8(value) << Syntax::Sh << problem;
+    };
+    sh("plain", "/usr/bin", ValueProblem::None);
+    sh("command substitution", "$(date +%Y)", ValueProblem::None);
+    sh("back-quotes", "`date`", ValueProblem::None);
+    sh("parameter default", "${HOME:-/root}/bin", ValueProblem::None);
+    sh("arithmetic", "$((1 + 2))", ValueProblem::None);
+    sh("quote inside substitution", "$(echo ')')", ValueProblem::None);
+    sh("pipeline in a substitution", "$(ls | wc -l)", ValueProblem::None);
+    sh("line break", "a\nb", ValueProblem::LineBreak);
+    sh("carriage return", "a\rb", ValueProblem::LineBreak);
+    sh("trailing line break is trimmed", "a\n", ValueProblem::None);
+    sh("unmatched back-quote", "`date", ValueProblem::IncompleteWord);
+    sh("unmatched $(", "$(date", ValueProblem::IncompleteWord);
+    sh("unmatched ${", "${HOME", ValueProblem::IncompleteWord);
+    // A backslash stands for itself before anything but $, a back-quote or a backslash.
+    sh("backslash at the end", "abc\\", ValueProblem::None);
+    sh("backslash at the end of a quoted value", "a b\\", ValueProblem::None);
+    sh("backslash before double quote", "a\\\"b", ValueProblem::None);
+    sh("comment inside $(", "$(echo a #)", ValueProblem::IncompleteWord);
+    sh("here-document inside $(", "$(cat <<EOF)", ValueProblem::IncompleteWord);
+    sh("quote the shells read differently", "${X:-'}", ValueProblem::IncompleteWord);
+    sh("incomplete back-quoted command", "`echo \"`", ValueProblem::IncompleteWord);
+    // What once broke the file it was saved into.
+    sh("case in $(", "$(case a in a)", ValueProblem::IncompleteWord);
+    sh("bash's $[", "pa$[word", ValueProblem::IncompleteWord);
+    sh("pipe without a command", "$(cat ~/.motd |)", ValueProblem::IncompleteWord);
+    sh("&& without a command", "$(ls &&)", ValueProblem::IncompleteWord);
+    sh("pipe without a command in back-quotes", "`echo a |`", ValueProblem::IncompleteWord);
+    sh("redirection without a target", "$(echo >)", ValueProblem::IncompleteWord);
+    sh("compound command in $(", "$(if true; then echo; fi)", ValueProblem::IncompleteWord);
+
+    const auto csh = [](const char *tag, const char *value, ValueProblem problem) {
+        QTest::newRow(tag) << QString::fromUtf8(value) << Syntax::Csh << problem;
+    };
+    csh("csh: variables", "${HOME}/bin:$PATH", ValueProblem::None);
+    csh("csh: back-quotes", "`hostname`", ValueProblem::None);
+    csh("csh: $(", "$(hostname)", ValueProblem::NotForCsh);
+    csh("csh: default", "${X:-y}", ValueProblem::NotForCsh);
+    csh("csh: incomplete", "$(date", ValueProblem::IncompleteWord);
 }
 
 void TestQuoting::problemWith()
 {
     QFETCH(QString, value);
+    QFETCH(Syntax, syntax);
     QFETCH(ValueProblem, problem);
-    QCOMPARE(ShellFile::problemWith(ShellFile::quoted(value)), problem);
+    QCOMPARE(ShellFile::problemWithText(value, syntax), problem);
+    QCOMPARE(ShellFile::quoted(value, syntax).isEmpty(),
+        problem != ValueProblem::None || (value.isEmpty() && syntax == Syntax::Sh));
 }
 
 QString TestQuoting::readBack(const QString &shell, const QString &quotedValue)
@@ -188,6 +221,12 @@ void TestQuoting::shellReadsValueBack_data()
         {QStringLiteral("${HOME}:{z}"), QStringLiteral("/home/reader:{z}")},
         {QStringLiteral("$(echo sub stituted)"), QStringLiteral("sub stituted")},
         {QStringLiteral("`echo back`"), QStringLiteral("back")},
+        // Backslashes read back as typed, but for \$, \` and \\.
+        {QStringLiteral("say \\\"hi\\\" now"), QString()},
+        {QStringLiteral("C:\\dir\\"), QString()},
+        {QStringLiteral("a\\b c"), QString()},
+        {QStringLiteral("\\$5 and \\`q\\` and \\\\"), QStringLiteral("$5 and `q` and \\")},
+        {QStringLiteral("~/my dir:~/bin"), QStringLiteral("/home/reader/my dir:/home/reader/bin")},
     };
     for (const QString &shell : {QStringLiteral("bash"), QStringLiteral("sh")}) {
         if (QStandardPaths::findExecutable(shell).isEmpty())
@@ -206,9 +245,8 @@ void TestQuoting::shellReadsValueBack()
     QFETCH(QString, value);
     QFETCH(QString, expected);
 
-    const QString text = ShellFile::quoted(value);
-    QCOMPARE(ShellFile::problemWith(text), ValueProblem::None);
-    QCOMPARE(readBack(shell, text), expected);
+    QCOMPARE(ShellFile::problemWithText(value), ValueProblem::None);
+    QCOMPARE(readBack(shell, ShellFile::quoted(value)), expected);
 }
 
 void TestQuoting::acceptedValuesAreOneWord_data()
@@ -242,6 +280,15 @@ void TestQuoting::acceptedValuesAreOneWord_data()
         QStringLiteral("`a\\`"),
         QStringLiteral("$(case a in a) echo y;; esac)"),
         QStringLiteral("x\\ y"),
+        QStringLiteral("$(case a in a)"),
+        QStringLiteral("pa$[word"),
+        QStringLiteral("$(cat ~/.motd |)"),
+        QStringLiteral("$(ls &&)"),
+        QStringLiteral("`echo a |`"),
+        QStringLiteral("$(echo <<<)"),
+        QStringLiteral("$(;)"),
+        QStringLiteral("$(a;;b)"),
+        QStringLiteral("`echo \\`echo a\\``"),
     };
     for (const QString &shell : {QStringLiteral("bash"), QStringLiteral("sh")}) {
         if (QStandardPaths::findExecutable(shell).isEmpty())
@@ -258,12 +305,62 @@ void TestQuoting::acceptedValuesAreOneWord()
     QFETCH(QString, shell);
     QFETCH(QString, value);
 
-    const QString text = ShellFile::quoted(value);
-    if (ShellFile::problemWith(text) != ValueProblem::None)
+    if (ShellFile::problemWithText(value) != ValueProblem::None)
         return;
+    const QString text = ShellFile::quoted(value);
     const QString result = readBack(shell, text);
     QVERIFY2(
         !result.startsWith(QLatin1Char('<')), qPrintable(text + QStringLiteral(" -> ") + result));
+}
+
+void TestQuoting::cshReadsValueBack_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+
+    if (QStandardPaths::findExecutable(QStringLiteral("tcsh")).isEmpty())
+        QSKIP("tcsh is not installed");
+    const QList<QPair<QString, QString>> values = {
+        {QStringLiteral("/usr/local/bin:/usr/bin"), QString()},
+        {QStringLiteral("two words"), QString()},
+        {QStringLiteral("it's \"quoted\""), QString()},
+        {QStringLiteral("wow!"), QString()},
+        {QStringLiteral("a\\!b"), QString()},
+        {QStringLiteral("\\$5 is a;b|c&d<e>f(g)*?[h]{i}#j"),
+            QStringLiteral("$5 is a;b|c&d<e>f(g)*?[h]{i}#j")},
+        {QStringLiteral("say \\\"hi\\\" now"), QString()},
+        {QStringLiteral("\\$HOME"), QStringLiteral("$HOME")},
+        {QStringLiteral("$HOME/x y"), QStringLiteral("/home/reader/x y")},
+        {QStringLiteral("${HOME}:$HOME:/z"), QStringLiteral("/home/reader:/home/reader:/z")},
+        {QStringLiteral("~/bin:~/lib"), QStringLiteral("/home/reader/bin:/home/reader/lib")},
+        {QStringLiteral("`echo back`"), QStringLiteral("back")},
+        {QString(), QString()},
+    };
+    for (const auto &v : values)
+        QTest::newRow(qPrintable(v.first)) << v.first << (v.second.isNull() ? v.first : v.second);
+}
+
+// csh files get setenv lines, with csh's own quoting.
+void TestQuoting::cshReadsValueBack()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+
+    QCOMPARE(ShellFile::problemWithText(value, Syntax::Csh), ValueProblem::None);
+    const QString word = ShellFile::quoted(value, Syntax::Csh);
+    const QString file = TestSupport::home() + QStringLiteral("/cshrc");
+    TestSupport::writeFile(file, "setenv X " + word.toUtf8() + "\nsetenv AFTER ok\n");
+    QProcess process;
+    process.start(QStringLiteral("env"),
+        {QStringLiteral("-i"), QStringLiteral("HOME=/home/reader"),
+            QStringLiteral("PATH=") + qEnvironmentVariable("PATH"),
+            QStandardPaths::findExecutable(QStringLiteral("tcsh")), QStringLiteral("-f"),
+            QStringLiteral("-c"),
+            QStringLiteral("source %1; printenv AFTER; printenv X").arg(file)});
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()), QString());
+    QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()),
+        QStringLiteral("ok\n") + expected + QLatin1Char('\n'));
 }
 
 VUTRA_CORE_TEST_MAIN(TestQuoting)

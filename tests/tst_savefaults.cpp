@@ -323,8 +323,11 @@ void TestSaveFaults::killedMidSave()
     const QString directory = TestSupport::home() + QStringLiteral("/kill");
     const Target file {directory + QStringLiteral("/.bashrc"), false, 0640};
     // The file around the one definition the saves change.
+    // Reserved whole, as a QStringBuilder "+=" grows a buffer only to the exact new size.
     QByteArray before;
     QByteArray after;
+    before.reserve(1 << 20);
+    after.reserve(1 << 20);
     for (int i = 0; before.size() + after.size() < (1 << 20); ++i) {
         QByteArray &part = i < 5000 ? before : after;
         part += "# section " + QByteArray::number(i) + ": settings of one tool or another\n";

@@ -650,12 +650,19 @@ void TestSaving::unsafeRowsRefused_data()
         << "Couldn't save variable MULTI: its value holds a line break, and the shell would "
            "run the rest of it as commands at every login."
         << true;
-    QTest::newRow("unmatched back-quote")
-        << "TICK"
-        << "`date"
-        << "Couldn't save variable TICK: the shell would not read its value as one complete "
-           "word (an unmatched quote, back-quote or \"$(\", or a backslash at its end)."
-        << true;
+    const auto incomplete = [](const char *name) {
+        return QStringLiteral("Couldn't save variable %1: the shell would not read its value as "
+                              "one complete word (an unmatched quote, back-quote or \"$(\", a "
+                              "\"|\" or \"&&\" without a command after it, or a form that shells "
+                              "read differently).")
+            .arg(QLatin1String(name));
+    };
+    QTest::newRow("unmatched back-quote") << "TICK"
+                                          << "`date" << incomplete("TICK") << true;
+    // Values that were once saved and broke the file for every later line.
+    for (const char *value :
+        {"$(case a in a)", "pa$[word", "$(cat ~/.motd |)", "$(ls &&)", "`echo a |`"})
+        QTest::newRow(value) << "GREETING" << value << incomplete("GREETING") << true;
     QTest::newRow("invalid name")
         << "MY-VAR"
         << "1"

@@ -208,8 +208,10 @@ void TestShellJudge::nothingRuns()
 // A check that takes longer than its deadline is killed, and the edit refused.
 void TestShellJudge::deadlineRefuses()
 {
+    // Reserved whole: a QStringBuilder "+=" grows a buffer only to the exact new size,
+    // which copies all 8 MB on every line.
     QByteArray big;
-    big.reserve(8 << 20);
+    big.reserve((8 << 20) + 64);
     while (big.size() < (8 << 20))
         big.append("export TOOL_").append(QByteArray::number(big.size())).append("=/opt/tool\n");
     ShellJudge judge(Family::Bash);

@@ -551,10 +551,6 @@
         <translation>Die Variable %1 kann nicht gespeichert werden: Ihr Wert enthält einen Zeilenumbruch, und die Shell würde den Rest bei jeder Anmeldung als Befehle ausführen.</translation>
     </message>
     <message>
-        <source>Couldn&apos;t save variable %1: the shell would not read its value as one complete word (an unmatched quote, back-quote or &quot;$(&quot;, or a backslash at its end).</source>
-        <translation>Die Variable %1 kann nicht gespeichert werden: Die Shell würde ihren Wert nicht als ein vollständiges Wort lesen (ein nicht geschlossenes Anführungszeichen, ein Backquote oder &quot;$(&quot; oder ein Backslash am Ende).</translation>
-    </message>
-    <message>
         <source>Couldn&apos;t open file %1 for saving variable %2</source>
         <translation>Die Datei %1 konnte nicht geöffnet werden, um die Variable %2 zu speichern</translation>
     </message>
@@ -617,6 +613,62 @@
     <message>
         <source>Variables %1 were saved in %2, which no shell reads: they apply to no session until their definitions are copied into a start-up file.</source>
         <translation>Die Variablen %1 wurden in %2 gespeichert, das keine Shell liest: Sie gelten in keiner Sitzung, bis ihre Definitionen in eine Startdatei kopiert werden.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t delete variable %1 from %2: the file makes it read-only at line %3.</source>
+        <translation>Die Variable %1 kann nicht aus %2 gelöscht werden: Die Datei macht sie in Zeile %3 schreibgeschützt.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save variable %1 in %2: the file makes it read-only at line %3.</source>
+        <translation>Die Variable %1 kann nicht in %2 gespeichert werden: Die Datei macht sie in Zeile %3 schreibgeschützt.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t delete variable %1 from %2: the file ends inside the command that sets it at line %3, so no line can go after it. The file was left as it is.</source>
+        <translation>Die Variable %1 kann nicht aus %2 gelöscht werden: Die Datei endet innerhalb des Befehls, der sie in Zeile %3 setzt, also kann keine Zeile dahinter stehen. Die Datei blieb, wie sie war.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save variable %1 in %2: the file ends inside the command that sets it at line %3, so no line can go after it. The file was left as it is.</source>
+        <translation>Die Variable %1 kann nicht in %2 gespeichert werden: Die Datei endet innerhalb des Befehls, der sie in Zeile %3 setzt, also kann keine Zeile dahinter stehen. Die Datei blieb, wie sie war.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t delete variable %1 from %2: from line %3 on, the file holds shell code that this program cannot read with certainty, and %1 appears there. The file was left as it is.</source>
+        <translation>Die Variable %1 kann nicht aus %2 gelöscht werden: Ab Zeile %3 enthält die Datei Shell-Code, den dieses Programm nicht sicher lesen kann, und %1 kommt darin vor. Die Datei blieb, wie sie war.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save variable %1 in %2: from line %3 on, the file holds shell code that this program cannot read with certainty, and %1 appears there. The file was left as it is.</source>
+        <translation>Die Variable %1 kann nicht in %2 gespeichert werden: Ab Zeile %3 enthält die Datei Shell-Code, den dieses Programm nicht sicher lesen kann, und %1 kommt darin vor. Die Datei blieb, wie sie war.</translation>
+    </message>
+    <message>
+        <source>%1 sets %2 only inside a function (line %3), which the save never edits: the function still sets it whenever it is called.</source>
+        <translation>%1 setzt %2 nur innerhalb einer Funktion (Zeile %3), die das Speichern nie ändert: Die Funktion setzt sie weiterhin, wann immer sie aufgerufen wird.</translation>
+    </message>
+    <message>
+        <source>%1 sets %2 inside a function (line %3), which the save never edits.</source>
+        <translation>%1 setzt %2 innerhalb einer Funktion (Zeile %3), die das Speichern nie ändert.</translation>
+    </message>
+    <message>
+        <source>%1 sets %2 only under a condition or in a loop (line %3), which the save does not edit.</source>
+        <translation>%1 setzt %2 nur unter einer Bedingung oder in einer Schleife (Zeile %3), die das Speichern nicht ändert.</translation>
+    </message>
+    <message>
+        <source>%1 changes %2 at line %3 by a command the save does not edit (such as unset, read, declare or +=).</source>
+        <translation>%1 ändert %2 in Zeile %3 mit einem Befehl, den das Speichern nicht ändert (etwa unset, read, declare oder +=).</translation>
+    </message>
+    <message>
+        <source>So that %1 is gone after the file has run, a line that takes it away was added after line %2.</source>
+        <translation>Damit %1 nach dem Ausführen der Datei nicht mehr gesetzt ist, wurde nach Zeile %2 eine Zeile eingefügt, die sie entfernt.</translation>
+    </message>
+    <message>
+        <source>So that the new value holds after the file has run, it was added after line %1.</source>
+        <translation>Damit der neue Wert nach dem Ausführen der Datei gilt, wurde er nach Zeile %1 eingefügt.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save variable %1: csh and tcsh have no such expansion as its value asks for (&quot;$(&quot;, &quot;${NAME:-...}&quot; and the like).</source>
+        <translation>Die Variable %1 kann nicht gespeichert werden: csh und tcsh kennen keine solche Ersetzung, wie ihr Wert sie verlangt (&quot;$(&quot;, &quot;${NAME:-...}&quot; und dergleichen).</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save variable %1: the shell would not read its value as one complete word (an unmatched quote, back-quote or &quot;$(&quot;, a &quot;|&quot; or &quot;&amp;&amp;&quot; without a command after it, or a form that shells read differently).</source>
+        <translation>Die Variable %1 kann nicht gespeichert werden: Die Shell würde ihren Wert nicht als ein vollständiges Wort lesen (ein nicht geschlossenes Anführungszeichen, ein Backquote oder &quot;$(&quot;, ein &quot;|&quot; oder &quot;&amp;&amp;&quot; ohne folgenden Befehl oder eine Form, die Shells verschieden lesen).</translation>
     </message>
 </context>
 <context>
