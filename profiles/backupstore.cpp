@@ -90,7 +90,7 @@ QString dataHome()
     if (::geteuid() == 0)
         return QDir::cleanPath(SystemPaths::root() + homeOf(0) + QLatin1String("/.local/share"));
     const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
-    // The base directory specification: a relative path is to be ignored.
+    // XDG base directory rules: a relative path is to be ignored.
     if (QDir::isAbsolutePath(xdg))
         return QDir::cleanPath(xdg);
     QString home = qEnvironmentVariable("HOME");
@@ -170,8 +170,8 @@ Descriptor privateDirectory(
     return fd;
 }
 
-// Creates the directories of `path` that are missing, private as the base directory
-// specification asks, and opens it.
+// Creates the directories of `path` that are missing, private (0700) as the XDG base
+// directory rules ask, and opens it.
 Descriptor openCreatingPath(const QString &path, QString *error)
 {
     QString built;
