@@ -209,9 +209,22 @@ void FileEditor::Parser::run()
     if (!hereDocuments.isEmpty())
         unsure(n); // a here-document without a body
     // A word left open runs to the end of the text: a line added there would be in it.
+    const bool open = !frames.empty() || continuation || pendingFunction >= 0;
     if (groupUsed)
-        editor.boundaries.push_back(
-            frames.empty() && !continuation && pendingFunction < 0 && !unfinished ? n : -1);
+        editor.boundaries.push_back(open || unfinished ? -1 : n);
+    // The shell never runs a compound command the file ends inside, while our reading
+    // takes the definitions in it as real: nothing from the start of that command on is
+    // edited. (A word left open is no definition to us either, so it needs no such care.)
+    if (open) {
+        qsizetype start = 0;
+        for (auto at = editor.boundaries.crbegin(); at != editor.boundaries.crend(); ++at) {
+            if (*at >= 0) {
+                start = *at;
+                break;
+            }
+        }
+        unsure(start);
+    }
 }
 
 void FileEditor::Parser::unsure(qsizetype at)

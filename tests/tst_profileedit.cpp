@@ -255,6 +255,12 @@ void TestProfileEdit::edit_data()
         "export A=2\nexport A='one\nalias ll='ls -l'\n", Kind::Added);
     remove("unclosed quote left alone on delete", "export A=\"one\nB=2\n", "A",
         "export A=\"one\nB=2\n", Kind::NothingToRemove);
+    // The shell never runs a compound command the file ends inside; its definitions are
+    // left alone, and so is the rest of the file's text about the name.
+    remove("if the file ends inside", "A=1\nif true\nA=2\n", "A", "A=1\nif true\nA=2\n",
+        Kind::Refused);
+    rewrite("function body the file ends inside", "export \\\n  A=1 f() {\n", "A", "2",
+        "export \\\n  A=1 f() {\n", Kind::Refused);
     remove("backslash before the end of the file", "export A=1 B=x\\", "B", "export A=1\n");
     remove("carriage return left at a line end", "export A=1\r B=2\n", "B", "export A=1\n");
     rewrite("value over two lines", "export A='x\ny' B=1\nexport C=1\n", "A", "2",
