@@ -393,6 +393,9 @@ void FileEditor::Parser::redirection(const char *op, qsizetype length)
 void FileEditor::Parser::separator(const char *op, qsizetype length)
 {
     const bool wasInCommand = inCommand;
+    // A "(" the shell rejects makes the whole command doubtful, not just what follows it.
+    const qsizetype commandStart
+        = inCommand && command.count > 0 ? editor.pieces[size_t(command.first)].start : pos;
     finishCommand(op, length);
     pos += length;
     if (equals(op, length, "&&") || equals(op, length, "||") || equals(op, length, "|")
@@ -406,7 +409,7 @@ void FileEditor::Parser::separator(const char *op, qsizetype length)
     continuation = false;
     if (equals(op, length, "(")) {
         if (wasInCommand || before == Before::Word)
-            unsure(pos - 1); // "word (" outside an array or a function header
+            unsure(commandStart); // "word (" outside an array or a function header
         push(Frame::Subshell);
         before = Before::Opener;
         return;
