@@ -441,7 +441,14 @@ void FileEditor::removeArgument(Command &command, int index)
     }
     pieces[size_t(index)].removed = true;
     // One gap goes with the word: the one after it when a word follows, else the one
-    // before it.
+    // before it. A word that starts the command keeps the gap after it when an operator
+    // stands right before the command: "&" and ">" must not meet as "&>".
+    bool startsCommand = true;
+    for (int i = first; i < index && startsCommand; ++i)
+        startsCommand = pieces[size_t(i)].removed;
+    const qsizetype commandStart = pieces[size_t(first)].start;
+    const bool joinsBefore
+        = startsCommand && commandStart > 0 && isOperatorChar(text.at(commandStart - 1));
     int gapAfter = -1;
     bool wordAfter = false;
     for (int i = index + 1; i < last; ++i) {
@@ -456,7 +463,8 @@ void FileEditor::removeArgument(Command &command, int index)
             gapAfter = i;
     }
     if (wordAfter && gapAfter >= 0) {
-        pieces[size_t(gapAfter)].removed = true;
+        if (!joinsBefore)
+            pieces[size_t(gapAfter)].removed = true;
         return;
     }
     for (int i = index - 1; i >= first; --i) {
@@ -593,7 +601,10 @@ QVector<FileEditor::Definition> FileEditor::definitions() const
                 last = at;
                 unset = false;
             } else if (occurrence.use == Use::Unset && occurrence.context == Context::Top) {
+                // The export goes with the variable: a later plain NAME=VALUE sets a
+                // shell variable only.
                 unset = true;
+                exported = false;
             }
         }
         if (last < 0 || !exported || unset)

@@ -163,6 +163,7 @@ private:
     bool declareExports = false;
     bool declareOther = false;
     bool declareReadOnly = false;
+    bool optionsEnded = false; // options come only before the first other argument
     int skipNextWord = 0; // the name after "function"
     qsizetype redirectionStart = -1; // a descriptor number seen before < or >
     std::vector<Pending> pending; // its occurrences, placed when it ends
@@ -603,12 +604,15 @@ void FileEditor::Parser::argument(qsizetype start, qsizetype end, bool array)
         }
         arguments = declareExports && !declareOther ? Arguments::Export : Arguments::Names;
         argumentUse = Use::Other;
+        optionsEnded = true;
     }
-    if (arguments == Arguments::Export && length > 0 && word[0] == '-') {
-        // Options change what export does: "-n" takes the export away.
+    if (arguments == Arguments::Export && !optionsEnded && length > 0 && word[0] == '-') {
+        // Options change what export does: "-n" takes the export away. Later, the shell
+        // takes "-x" for a bad name and goes on exporting the rest.
         arguments = Arguments::Names;
         argumentUse = Use::Other;
     }
+    optionsEnded = true;
     const qsizetype name = nameLength(word, length);
     if (arguments == Arguments::Names) {
         if (name > 0 && (name == length || word[name] == '=' || word[name] == '+'))
@@ -907,6 +911,7 @@ void FileEditor::Parser::startCommand()
     commandBefore = before;
     arguments = Arguments::None;
     declareExports = declareOther = declareReadOnly = false;
+    optionsEnded = false;
     command = Command();
     command.first = int(editor.pieces.size());
     pending.clear();

@@ -212,7 +212,13 @@ int sourceLine(const Lines &oldSource, const Lines &newSource, const Lines &prin
 class Cuts
 {
 public:
-    Cuts(const SandboxedShell &shell, const Lines &lines) : shell(shell), lines(lines) { }
+    // Printings are shared through `printings`: up to the first change, the old and the
+    // new text are the same, and each printing of a large file costs bash a while.
+    using Printings = QHash<QByteArray, SandboxedShell::Result>;
+    Cuts(const SandboxedShell &shell, const Lines &lines, Printings &printings)
+        : shell(shell), lines(lines), printings(printings)
+    {
+    }
 
     enum class Answer { Yes, No, Unknown };
 
@@ -223,11 +229,14 @@ public:
         const auto known = answers.constFind(line);
         if (known != answers.constEnd())
             return known.value();
-        const SandboxedShell::Result result = shell.print(textOf(lines, 0, line));
+        const QByteArray text = textOf(lines, 0, line);
+        auto printing = printings.constFind(text);
+        if (printing == printings.constEnd())
+            printing = printings.insert(text, shell.print(text));
+        const SandboxedShell::Result &result = printing.value();
         Answer answer = Answer::Unknown;
         if (result.finished) {
-            answer = result.clean()
-                    && nonEmptyLines(result.output) == nonEmptyLines(textOf(lines, 0, line))
+            answer = result.clean() && nonEmptyLines(result.output) == nonEmptyLines(text)
                 ? Answer::Yes
                 : Answer::No;
         }
@@ -299,6 +308,7 @@ private:
 
     const SandboxedShell &shell;
     const Lines &lines;
+    Printings &printings;
     QHash<int, Answer> answers;
     int printedLine = -1; // what bash printed of the lines before it
     QByteArray printed;
@@ -447,8 +457,9 @@ public:
         if (a == b)
             return accepted();
 
-        Cuts oldCuts(shell, a);
-        Cuts newCuts(shell, b);
+        Cuts::Printings printings;
+        Cuts oldCuts(shell, a, printings);
+        Cuts newCuts(shell, b, printings);
         const QVector<LineDiff::Hunk> changes = LineDiff::hunks(a, b);
         QVector<LineDiff::Hunk> spans;
         for (int h = 0; h < changes.size(); ++h) {

@@ -282,6 +282,12 @@ void TestProfileEdit::edit_data()
     rewrite("declare -x", "declare -x A=1\n", "A", "2", "declare -x A=2\n");
     remove("declare -x on delete", "typeset -x A=1 B=2\n", "A", "typeset -x B=2\n");
     remove("declare -x of the only name", "declare -x A=1\n", "A", " \n");
+    remove("no operator made of two", "export B=1\ntrue&B= >/dev/null\n", "B",
+        " \ntrue& >/dev/null\n");
+    // Options come first: bash takes a later "-x" for a bad name and exports the rest.
+    remove("word with a dash after the first name", "export A=1 -x A=2\n", "A", "export -x\n");
+    rewrite("declare word with a dash after the options", "declare -x B=1 -r A=1\n", "A", "2",
+        "declare -x B=1 -r A=2\n");
 
     // A plain assignment the save rewrites must export what it sets.
     rewrite("plain assignment gets export", "A=1\n", "A", "2", "export A=2\n");

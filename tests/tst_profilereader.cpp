@@ -71,6 +71,8 @@ void TestProfileReader::recognises_data()
     row("in strings and here-documents",
         "x='export A=1'\ncat <<E\nexport B=1\nE\ny=\"\nexport C=1\"\n", {});
     row("temporary assignment", "A=1 make\n", {});
+    row("assigned again after unset", "export A=1\nunset A\nA=2\n", {});
+    row("a dash word after the first name", "export A=1 -x B=2\n", {"A=1@1", "B=2@1"});
     row("empty file", "", {});
 
     row("setenv", "setenv A 1\n# setenv B 2\nif ($?x) setenv C 3\nsetenv D\n",

@@ -324,12 +324,15 @@ void TestSaveFaults::killedMidSave()
     const Target file {directory + QStringLiteral("/.bashrc"), false, 0640};
     // The file around the one definition the saves change.
     // Reserved whole, as a QStringBuilder "+=" grows a buffer only to the exact new size.
+    // A quarter of a megabyte: large enough that a kill often lands inside the write,
+    // small enough that the shells judge each of the 200 saves quickly.
+    const int size = 1 << 18;
     QByteArray before;
     QByteArray after;
-    before.reserve(1 << 20);
-    after.reserve(1 << 20);
-    for (int i = 0; before.size() + after.size() < (1 << 20); ++i) {
-        QByteArray &part = i < 5000 ? before : after;
+    before.reserve(size);
+    after.reserve(size);
+    for (int i = 0; before.size() + after.size() < size; ++i) {
+        QByteArray &part = i < 1300 ? before : after;
         part += "# section " + QByteArray::number(i) + ": settings of one tool or another\n";
         part += "export TOOL_" + QByteArray::number(i) + "_HOME=/opt/tool/" + QByteArray::number(i)
             + '\n';
