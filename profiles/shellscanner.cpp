@@ -614,14 +614,16 @@ void Scanner::backQuoted(bool inDouble)
         }
         ++pos;
         if (c == '`') {
+            // A here-document body inside back-quotes may hold the closing one. The
+            // value check is as wary as the file reader, so that a value it accepts
+            // can be edited again.
+            if (holdsHereDocument(s + start, pos - start))
+                risky = true;
             if (strict) {
                 Scanner command(inner, true, depth);
                 command.commandBody(true);
                 if (command.incomplete || command.risky)
                     risky = true;
-            } else if (holdsHereDocument(s + start, pos - start)) {
-                // A here-document body inside back-quotes may hold the closing one.
-                risky = true;
             }
             return;
         }
