@@ -15,22 +15,6 @@ struct Token
     qsizetype end;
 };
 
-template<size_t N> bool equals(const char *s, qsizetype length, const char (&word)[N])
-{
-    return length == qsizetype(N - 1) && std::memcmp(s, word, N - 1) == 0;
-}
-
-bool isName(const char *s, qsizetype length)
-{
-    if (length <= 0 || !isNameStart(s[0]))
-        return false;
-    for (qsizetype i = 1; i < length; ++i) {
-        if (!isNameChar(s[i]))
-            return false;
-    }
-    return true;
-}
-
 // The shell variables csh keeps in step with environment variables.
 const char *environmentNameOf(const char *s, qsizetype length)
 {
