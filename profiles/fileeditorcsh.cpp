@@ -178,6 +178,9 @@ bool FileEditor::CshParser::line()
         tokens.clear();
     }
     commands(0, qsizetype(tokens.size()));
+    // The text ends with a line feed, so a line that runs to the end continues past its
+    // last one: a line added after it would join it.
+    const bool continuedToEnd = pos >= n && n > 0;
     if (pos < n)
         ++pos;
     if (!hereDocuments.isEmpty()) {
@@ -189,7 +192,7 @@ bool FileEditor::CshParser::line()
         hereDocuments.clear();
     }
     if (blocks.empty() && groupUsed) {
-        editor.boundaries.push_back(pos);
+        editor.boundaries.push_back(continuedToEnd ? -1 : pos);
         groupUsed = false;
     }
     return true;

@@ -375,6 +375,8 @@ void TestProfileEdit::edit_data()
         "if ($?X) then\n  setenv A 1\nendif\nsetenv A 2\n", Kind::AddedAfter, csh);
     rewrite("csh here-document without its body", "if ($?X) setenv A 1; cat <<E\n", "A", "2",
         "if ($?X) setenv A 1; cat <<E\n", Kind::Refused, csh);
+    rewrite("csh line continued to the end", "if ($?X) setenv A 1; echo \\", "A", "2",
+        "if ($?X) setenv A 1; echo \\\n", Kind::Refused, csh);
     rewrite("one-line if", "if ($?X) setenv A 1\n", "A", "2", "if ($?X) setenv A 1\nsetenv A 2\n",
         Kind::AddedAfter, csh);
     remove("one-line if on delete", "if ($?X) setenv A 1\n", "A",
