@@ -1186,7 +1186,7 @@
     </message>
     <message>
         <source>&amp;What a restore changes in the file as it is now:</source>
-        <translation>&amp;Was das Wiederherstellen an der jetzigen Datei ändert:</translation>
+        <translation>Was das Wiederherstellen an der jetzigen &amp;Datei ändert:</translation>
     </message>
     <message>
         <source>Changes a restore makes</source>
