@@ -295,7 +295,14 @@ FileEditor::Outcome FileEditor::placeAfter(int last, qsizetype *at) const
     outcome.line = lineAt(occurrence.position);
     *at = boundaries[size_t(occurrence.group)];
     // A line added where the doubtful text starts would be read as part of it: a
-    // here-document the file ends without its body, say.
+    // here-document the file ends without its body, say. So would one after a last
+    // line that a backslash continues, inside a word or not.
+    qsizetype backslashes = 0;
+    while (*at == text.size() && backslashes + 1 < text.size()
+        && text.at(text.size() - 2 - backslashes) == '\\')
+        ++backslashes;
+    if (backslashes % 2 == 1)
+        *at = -1;
     if (*at < 0 || (unsureFrom >= 0 && *at >= unsureFrom)) {
         outcome.kind = Outcome::Kind::Refused;
         outcome.reason = *at < 0 ? Outcome::Reason::Unfinished : Outcome::Reason::Unsure;

@@ -290,6 +290,8 @@ void TestProfileEdit::edit_data()
     // would be its body.
     rewrite("here-document without its body", "if true; then export A=1; fi; cat <<E\n", "A", "2",
         "if true; then export A=1; fi; cat <<E\n", Kind::Refused);
+    remove("nothing after a last line a backslash continues", "export B=1\ndeclare -xi B a\\", "B",
+        "export B=1\ndeclare -xi B a\\\n", Kind::Refused);
     rewrite("here-string in back-quotes", "export A=\"`tr a b <<<x`\"\n", "A", "2", "export A=2\n");
     // Options come first: bash takes a later "-x" for a bad name and exports the rest.
     remove("word with a dash after the first name", "export A=1 -x A=2\n", "A", "export -x\n");
