@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <vector>
 
 #include <fcntl.h>
@@ -82,24 +83,60 @@ int raised(int fd)
     return moved;
 }
 
-int remaining(const QElapsedTimer &clock, int deadline)
+// A shell that makes no progress at all (stopped, or given no processor) is waited for
+// this long beyond its deadline, then given up.
+constexpr int stallMs = 60000;
+
+// The deadline counts the processor time the shell itself has used, not the time that
+// passes: a busy machine slows the shell down but adds nothing to its work, and an
+// edit must not be refused because other programs run.
+class Budget
 {
-    return int(qMax<qint64>(0, deadline - clock.elapsed()));
-}
+public:
+    Budget(pid_t pid, int deadline) : deadline(deadline)
+    {
+        clock.start();
+        cpuClockKnown = ::clock_getcpuclockid(pid, &cpuClock) == 0;
+    }
+
+    // Milliseconds before the deadline can pass at the earliest, 0 once it has: the
+    // shell runs one thread, so its processor time grows no faster than the clock.
+    int remaining() const
+    {
+        const qint64 left = qMin(deadline - used(), qint64(deadline) + stallMs - clock.elapsed());
+        return int(qBound<qint64>(0, left, std::numeric_limits<int>::max()));
+    }
+
+private:
+    qint64 used() const
+    {
+        timespec time;
+        if (!cpuClockKnown || ::clock_gettime(cpuClock, &time) != 0)
+            return clock.elapsed();
+        return qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000;
+    }
+
+    int deadline;
+    QElapsedTimer clock;
+    clockid_t cpuClock = 0;
+    bool cpuClockKnown = false;
+};
 
 // Reads both channels to their end; false at the deadline or beyond the size limit.
-bool collect(int out, int err, const QElapsedTimer &clock, int deadline, QByteArray *output,
-    QByteArray *errors)
+bool collect(int out, int err, const Budget &budget, QByteArray *output, QByteArray *errors)
 {
     pollfd channels[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
     QByteArray *targets[2] = {output, errors};
     int open = 2;
     char buffer[65536];
     while (open > 0) {
-        const int ready = ::poll(channels, 2, remaining(clock, deadline));
-        if (ready < 0 && errno == EINTR)
+        const int left = budget.remaining();
+        if (left == 0)
+            return false;
+        const int ready = ::poll(channels, 2, left);
+        if ((ready < 0 && errno == EINTR) || ready == 0)
             continue;
-        if (ready <= 0)
+        if (ready < 0)
             return false;
         for (int i = 0; i < 2; ++i) {
             if (channels[i].fd < 0 || channels[i].revents == 0)
@@ -121,7 +158,7 @@ bool collect(int out, int err, const QElapsedTimer &clock, int deadline, QByteAr
 }
 
 // The exit status once the child has ended, or false when it has not by the deadline.
-bool ended(pid_t pid, const QElapsedTimer &clock, int deadline, int *status)
+bool ended(pid_t pid, const Budget &budget, int *status)
 {
     for (;;) {
         const pid_t done = ::waitpid(pid, status, WNOHANG);
@@ -129,7 +166,7 @@ bool ended(pid_t pid, const QElapsedTimer &clock, int deadline, int *status)
             return true;
         if (done < 0 && errno != EINTR)
             return false;
-        if (remaining(clock, deadline) == 0)
+        if (budget.remaining() == 0)
             return false;
         const timespec pause {0, 1000000};
         ::nanosleep(&pause, nullptr);
@@ -254,12 +291,10 @@ SandboxedShell::Result SandboxedShell::run(
     outWrite.close();
     errWrite.close();
 
-    QElapsedTimer clock;
-    clock.start();
+    const Budget budget(pid, deadline);
     int status = 0;
-    const bool answered
-        = collect(outRead.fd, errRead.fd, clock, deadline, &result.output, &result.errors)
-        && ended(pid, clock, deadline, &status);
+    const bool answered = collect(outRead.fd, errRead.fd, budget, &result.output, &result.errors)
+        && ended(pid, budget, &status);
     if (!answered) {
         // The group is the child's own: nothing else is in it.
         ::kill(-pid, SIGKILL);

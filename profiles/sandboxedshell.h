@@ -34,7 +34,8 @@ public:
     static QString program(Shell shell);
     static QString name(Shell shell);
 
-    // Per run; a run that takes longer is killed and counts as not finished.
+    // Of processor time per run, so that a busy machine does not count; a run that uses
+    // more, or makes no progress for long, is killed and counts as not finished.
     void setDeadline(int milliseconds) { deadline = milliseconds; }
 
     // The shell's parse check of the text.

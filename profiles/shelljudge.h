@@ -53,8 +53,8 @@ public:
 
     explicit ShellJudge(Family family);
 
-    // Per shell run (a judgement takes a few); a run that takes longer is killed and
-    // the edit refused.
+    // Of processor time per shell run (a judgement takes a few); a run that uses more
+    // is killed and the edit refused.
     void setDeadline(int milliseconds) { deadline = milliseconds; }
 
     Verdict judge(const QString &fileName, const QByteArray &oldContent,

@@ -265,7 +265,8 @@ void TestHostileFiles::oddContentLoadsAndSaves()
 
     (*model.rows)[row][Column::Value] = QStringLiteral("new");
     (*model.rows)[row][Column::Modified] = QStringLiteral("modified");
-    QVERIFY(model.saveChanges());
+    QVERIFY2(
+        model.saveChanges(), qPrintable(model.lastSaveReport().warnings.join(QLatin1Char('\n'))));
     QVERIFY(model.lastSaveReport().warnings.isEmpty());
 
     QList<QByteArray> expected = lines;

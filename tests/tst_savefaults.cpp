@@ -316,24 +316,29 @@ void TestSaveFaults::init()
     TestSupport::resetSession();
 }
 
-// A 1 MB start-up file, saved again and again by processes that are killed at random
-// moments of their save: the file always holds the old or the new content, whole.
+// A quarter-megabyte start-up file, saved again and again by processes that are killed
+// at random moments of their save: the file always holds the old or the new content,
+// whole.
 void TestSaveFaults::killedMidSave()
 {
     const QString directory = TestSupport::home() + QStringLiteral("/kill");
     const Target file {directory + QStringLiteral("/.bashrc"), false, 0640};
     // The file around the one definition the saves change.
     // Reserved whole, as a QStringBuilder "+=" grows a buffer only to the exact new size.
-    // A quarter of a megabyte: large enough that a kill often lands inside the write,
-    // small enough that the shells judge each of the 200 saves quickly.
+    // A quarter of a megabyte, so that a kill often lands inside the write, but of few
+    // commands: the shells judge a save command by command, and with one on every short
+    // line the judging, which writes nothing, took most of each round; on a busy machine
+    // the 200 rounds outlasted the test's time limit. Long comments make up the bulk.
     const int size = 1 << 18;
+    const QByteArray notes = QByteArray(" Kept by hand, see the manual of the tool;").repeated(20);
     QByteArray before;
     QByteArray after;
     before.reserve(size);
     after.reserve(size);
     for (int i = 0; before.size() + after.size() < size; ++i) {
-        QByteArray &part = i < 1300 ? before : after;
-        part += "# section " + QByteArray::number(i) + ": settings of one tool or another\n";
+        QByteArray &part = i < 150 ? before : after;
+        part += "# section " + QByteArray::number(i) + ": settings of one tool or another." + notes
+            + '\n';
         part += "export TOOL_" + QByteArray::number(i) + "_HOME=/opt/tool/" + QByteArray::number(i)
             + '\n';
         part += "alias t" + QByteArray::number(i) + "='tool --verbose " + QByteArray::number(i)

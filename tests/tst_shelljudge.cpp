@@ -10,6 +10,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <sched.h>
+
 using Family = ShellJudge::Family;
 using Outcome = ShellJudge::Outcome;
 
@@ -40,6 +46,7 @@ private slots:
     void nothingRuns_data();
     void nothingRuns();
     void deadlineRefuses();
+    void deadlineCountsWorkNotWaiting();
     void familyOfFile_data();
     void familyOfFile();
 
@@ -220,6 +227,53 @@ void TestShellJudge::deadlineRefuses()
         = judge.judge(QStringLiteral("f"), big, "export FOO=1\n" + big, namesOf("FOO"));
     QCOMPARE(verdict.outcome, Outcome::Unchecked);
     QVERIFY(!verdict.reason.isEmpty());
+}
+
+// A shell slowed down by a busy machine is waited for: its deadline counts the work it
+// does, not the time it waits for a processor.
+void TestShellJudge::deadlineCountsWorkNotWaiting()
+{
+    QByteArray text;
+    text.reserve((1 << 18) + 64);
+    while (text.size() < (1 << 18))
+        text.append("export TOOL_").append(QByteArray::number(text.size())).append("=/opt/tool\n");
+
+    // The judge and its shells share one processor with threads that keep it busy, so
+    // they get a small part of it: each shell takes many times its work in wall time.
+    const int cpu = ::sched_getcpu();
+    QVERIFY(cpu >= 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    cpu_set_t all;
+    QCOMPARE(::sched_getaffinity(0, sizeof all, &all), 0);
+    const int threads = 15;
+    std::atomic<bool> done {false};
+    std::atomic<int> started {0};
+    std::atomic<int> pinned {0};
+    std::vector<std::thread> busy;
+    for (int i = 0; i < threads; ++i) {
+        busy.emplace_back([&] {
+            if (::sched_setaffinity(0, sizeof one, &one) == 0)
+                ++pinned;
+            ++started;
+            while (!done) { }
+        });
+    }
+    while (started < threads)
+        std::this_thread::yield();
+    const bool judgePinned = ::sched_setaffinity(0, sizeof one, &one) == 0;
+    ShellJudge judge(Family::Bash);
+    judge.setDeadline(300);
+    const ShellJudge::Verdict verdict
+        = judge.judge(QStringLiteral("f"), text, "export FOO=1\n" + text, namesOf("FOO"));
+    ::sched_setaffinity(0, sizeof all, &all);
+    done = true;
+    for (std::thread &thread : busy)
+        thread.join();
+    QVERIFY(judgePinned);
+    QCOMPARE(pinned.load(), threads);
+    QCOMPARE(verdict.outcome, Outcome::Accepted);
 }
 
 void TestShellJudge::familyOfFile_data()
