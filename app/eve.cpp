@@ -1,17 +1,20 @@
 #include "app/eve.h"
 
+#include "app/deferredicons.h"
 #include "app/integration/vutraintegration.h"
 #include "app/pendingrowsproxy.h"
 #include "app/variablefilter.h"
 #include "model/evemodel.h"
 #include "model/settingskeys.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSet>
 #include <QSettings>
@@ -123,8 +126,16 @@ Eve::Eve(QWidget *parent) : QMainWindow(parent)
     connect(filterEdit, &QLineEdit::textChanged, this, &Eve::filterChanged);
     connect(actionFilter, &QAction::triggered, this, &Eve::focusFilter);
     connect(actionReview, &QAction::triggered, this, &Eve::reviewChanges);
-    actionReview->setIcon(QIcon::fromTheme(QStringLiteral("document-preview"),
-        style()->standardIcon(QStyle::SP_FileDialogContentsView)));
+    // Read when the tool bar first draws it: the style's fallback alone would load every
+    // image plugin before the table shows. Either icon holds images, so it is never null.
+    const QPointer<QWidget> window(this);
+    actionReview->setIcon(DeferredIcons::icon(
+        [window]() {
+            const QStyle *style = window ? window->style() : QApplication::style();
+            return QIcon::fromTheme(QStringLiteral("document-preview"),
+                style->standardIcon(QStyle::SP_FileDialogContentsView));
+        },
+        true));
 
     history = new QUndoStack(this);
     connect(actionUndo, &QAction::triggered, this, &Eve::undo);
