@@ -72,6 +72,10 @@ Eve::Eve(QWidget *parent) : QMainWindow(parent)
     model->setCriticalChangeConfirmation(
         [this](const QModelIndex &) { return confirmCriticalChange(); });
     pending = new PendingRowsProxy(model, this);
+    // The first sort, before the filter and the view are attached: each of them would
+    // otherwise lay out all rows twice, once in the order of the environment.
+    // The model names its orders the other way round: Descending shows A to Z.
+    pending->sort(Column::Variable, Qt::DescendingOrder);
     filter = new VariableFilter(this);
     filter->setSourceModel(pending);
     tableView->setModel(filter);
@@ -90,9 +94,8 @@ Eve::Eve(QWidget *parent) : QMainWindow(parent)
 
     header->setDefaultAlignment(Qt::AlignLeft);
     header->setStretchLastSection(false);
-    // The model names its orders the other way round: Descending shows A to Z.
+    // Unchanged from the header's own start, so it sorts nothing again.
     header->setSortIndicator(Column::Variable, Qt::DescendingOrder);
-    pending->sort(Column::Variable, Qt::DescendingOrder);
 
     tableView->addAction(actionAdd);
     tableView->addAction(actionDelete);
