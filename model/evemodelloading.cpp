@@ -61,7 +61,7 @@ VariableRows EveModel::parseProfileFile(QFile &file) const
     // was opened.
     const QString origin = file.fileName();
     const ShellFile::FileEditor analysis(
-        file.read(ShellFile::maxFileSize), ShellFile::syntaxOf(origin));
+        ShellFile::readStartupFile(file), ShellFile::syntaxOf(origin));
     VariableRows definitions;
     for (const ShellFile::FileEditor::Definition &definition : analysis.definitions()) {
         definitions.append(VariableRow {definition.name, QString::fromUtf8(definition.word), origin,
