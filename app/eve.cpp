@@ -18,10 +18,16 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QSettings>
+#include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QUndoStack>
 
 namespace {
+
+// What QStatusBar keeps clear of a message beside its permanent widgets: its margins,
+// the gap before the first of them and the size grip, about 32 px in all; the rest
+// errs on the side of giving a message the whole bar.
+constexpr int statusBarMargins = 40;
 
 // Paths are told apart by their ends: a narrow Origin column keeps the file name.
 class MiddleElidingDelegate : public QStyledItemDelegate
@@ -159,6 +165,13 @@ Eve::Eve(QWidget *parent) : QMainWindow(parent)
 
     rowCountLabel = new QLabel(this);
     statusBar()->addPermanentWidget(rowCountLabel);
+    // The bar cuts a message off at the count: one too long to stand beside it takes
+    // the whole bar, and the count comes back when the message ends.
+    connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString &message) {
+        const QStatusBar *bar = statusBar();
+        const int room = bar->width() - rowCountLabel->sizeHint().width() - statusBarMargins;
+        rowCountLabel->setVisible(bar->fontMetrics().horizontalAdvance(message) <= room);
+    });
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(filter, signal, this, &Eve::updateRowCount);
     connect(filter, &QAbstractItemModel::modelReset, this, &Eve::updateRowCount);

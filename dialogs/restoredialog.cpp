@@ -50,8 +50,8 @@ RestoreDialog::RestoreDialog(QWidget *parent, const BackupStore &store)
     connect(versionList, &QTreeWidget::currentItemChanged, this, &RestoreDialog::showChosenVersion);
     if (versions.isEmpty()) {
         restore->setEnabled(false);
-        diffView->setPlainText(tr("No versions are kept yet. Every save keeps the content of "
-                                  "each file it replaces, and lists it here."));
+        showNote(tr("No versions are kept yet. Every save keeps the content of each file it "
+                    "replaces, and lists it here."));
     } else {
         versionList->setCurrentItem(versionList->topLevelItem(0));
     }
@@ -96,7 +96,7 @@ void RestoreDialog::showChosenVersion()
     QByteArray kept;
     QString error;
     if (!store.content(version, &kept, &error)) {
-        diffView->setPlainText(error);
+        showNote(error);
         restore->setEnabled(false);
         return;
     }
@@ -111,8 +111,12 @@ void RestoreDialog::showChosenVersion()
         : tr("%1 (before the save of %2 created it: a restore leaves it empty)")
               .arg(version.path, timeText(version.time));
     const QByteArray diff = UnifiedDiff::diff(now, kept, nowLabel, keptLabel);
-    diffView->setPlainText(
-        diff.isEmpty() ? tr("The file holds exactly this version now.") : QString::fromUtf8(diff));
+    if (diff.isEmpty()) {
+        showNote(tr("The file holds exactly this version now."));
+    } else {
+        diffView->setLineWrapMode(QPlainTextEdit::NoWrap);
+        diffView->setPlainText(QString::fromUtf8(diff));
+    }
 
     QStringList names;
     for (const BackupStore::Setting &setting : version.settings)
@@ -121,4 +125,11 @@ void RestoreDialog::showChosenVersion()
         settingsLabel->setText(
             tr("A restore also puts back the descriptions and critical flags of: %1")
                 .arg(names.join(QLatin1String(", "))));
+}
+
+void RestoreDialog::showNote(const QString &text)
+{
+    // A diff keeps its lines as they are; a sentence in its place wraps to the view.
+    diffView->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    diffView->setPlainText(text);
 }

@@ -26,6 +26,8 @@ private slots:
 
 private:
     void listVersions();
+    // Shows a message instead of a diff.
+    void showNote(const QString &text);
 
     BackupStore store;
     QList<BackupStore::Version> versions; // in the order of the list

@@ -55,6 +55,13 @@ void uEditor::setUpNewMode(bool isRoot)
     variableEdit->setEnabled(true);
 
     variableEdit->setPlaceholderText(tr("Enter new variable's name here..."));
+    // Wide enough to show its hint whole. QLineEdit's size hint is room for 17 "x" with
+    // its frame and margins, and it draws the hint after room for the font's widest
+    // left bearing.
+    const QFontMetrics metrics = variableEdit->fontMetrics();
+    variableEdit->setMinimumWidth(variableEdit->sizeHint().width()
+        - 17 * metrics.horizontalAdvance(QLatin1Char('x')) + qMax(0, -metrics.minLeftBearing())
+        + metrics.horizontalAdvance(variableEdit->placeholderText()));
     valueEdit->setPlaceholderText(tr("Enter new variable's value here..."));
     valueEdit->document()->setModified(false);
     descriptEdit->setPlaceholderText(tr("Enter comments here..."));

@@ -294,7 +294,16 @@ FileEditor::Outcome FileEditor::placeAfter(int last, qsizetype *at) const
     Outcome outcome;
     outcome.line = lineAt(occurrence.position);
     *at = boundaries[size_t(occurrence.group)];
-    if (*at < 0 || (unsureFrom >= 0 && *at > unsureFrom)) {
+    // A line added where the doubtful text starts would be read as part of it: a
+    // here-document the file ends without its body, say. So would one after a last
+    // line that a backslash continues, inside a word or not.
+    qsizetype backslashes = 0;
+    while (*at == text.size() && backslashes + 1 < text.size()
+        && text.at(text.size() - 2 - backslashes) == '\\')
+        ++backslashes;
+    if (backslashes % 2 == 1)
+        *at = -1;
+    if (*at < 0 || (unsureFrom >= 0 && *at >= unsureFrom)) {
         outcome.kind = Outcome::Kind::Refused;
         outcome.reason = *at < 0 ? Outcome::Reason::Unfinished : Outcome::Reason::Unsure;
         if (*at >= 0)
@@ -440,6 +449,29 @@ void FileEditor::removeArgument(Command &command, int index)
         }
     }
     pieces[size_t(index)].removed = true;
+    // A word right before another one (a redirection: "B=2>file") leaves a blank in
+    // its place and takes the gap before it: "2 B=2>f" must not become "2>f".
+    const auto blankGap = [this](int i) {
+        const Piece &piece = pieces[size_t(i)];
+        return piece.role == Role::Gap && piece.end > piece.start;
+    };
+    int next = index + 1;
+    while (next < last
+        && (pieces[size_t(next)].removed
+            || (pieces[size_t(next)].role == Role::Gap && !blankGap(next))))
+        ++next;
+    if (next < last && !blankGap(next)) {
+        pieces[size_t(index)].replacedByBlank = true;
+        for (int i = index - 1; i >= first; --i) {
+            if (!pieces[size_t(i)].removed && blankGap(i)) {
+                pieces[size_t(i)].removed = true;
+                break;
+            }
+            if (!pieces[size_t(i)].removed && pieces[size_t(i)].role != Role::Gap)
+                break;
+        }
+        return;
+    }
     // One gap goes with the word: the one after it when a word follows, else the one
     // before it. A word that starts the command keeps the gap after it when an operator
     // stands right before the command: "&" and ">" must not meet as "&>".
@@ -482,8 +514,11 @@ QByteArray FileEditor::render(const Command &command) const
     QByteArray out;
     for (int i = command.first; i < command.first + command.count; ++i) {
         const Piece &piece = pieces[size_t(i)];
-        if (piece.removed)
+        if (piece.removed) {
+            if (piece.replacedByBlank)
+                out += ' ';
             continue;
+        }
         if (piece.exportBefore)
             out += "export ";
         if (piece.value >= 0) {

@@ -139,6 +139,7 @@ private:
         Role role = Role::Other;
         bool removed = false;
         bool replacedByColon = false;
+        bool replacedByBlank = false; // a removed word that kept two others apart
         bool exportBefore = false; // "export " is written before it
     };
     enum class Kind : unsigned char {

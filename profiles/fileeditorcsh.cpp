@@ -15,22 +15,6 @@ struct Token
     qsizetype end;
 };
 
-template<size_t N> bool equals(const char *s, qsizetype length, const char (&word)[N])
-{
-    return length == qsizetype(N - 1) && std::memcmp(s, word, N - 1) == 0;
-}
-
-bool isName(const char *s, qsizetype length)
-{
-    if (length <= 0 || !isNameStart(s[0]))
-        return false;
-    for (qsizetype i = 1; i < length; ++i) {
-        if (!isNameChar(s[i]))
-            return false;
-    }
-    return true;
-}
-
 // The shell variables csh keeps in step with environment variables.
 const char *environmentNameOf(const char *s, qsizetype length)
 {
@@ -194,6 +178,9 @@ bool FileEditor::CshParser::line()
         tokens.clear();
     }
     commands(0, qsizetype(tokens.size()));
+    // The text ends with a line feed, so a line that runs to the end continues past its
+    // last one: a line added after it would join it.
+    const bool continuedToEnd = pos >= n && n > 0;
     if (pos < n)
         ++pos;
     if (!hereDocuments.isEmpty()) {
@@ -205,7 +192,7 @@ bool FileEditor::CshParser::line()
         hereDocuments.clear();
     }
     if (blocks.empty() && groupUsed) {
-        editor.boundaries.push_back(pos);
+        editor.boundaries.push_back(continuedToEnd ? -1 : pos);
         groupUsed = false;
     }
     return true;

@@ -37,22 +37,6 @@ qsizetype operatorLength(const char *s, qsizetype at, qsizetype n)
     }
 }
 
-template<size_t N> bool equals(const char *s, qsizetype length, const char (&word)[N])
-{
-    return length == qsizetype(N - 1) && std::memcmp(s, word, N - 1) == 0;
-}
-
-bool isName(const char *s, qsizetype length)
-{
-    if (length <= 0 || !isNameStart(s[0]))
-        return false;
-    for (qsizetype i = 1; i < length; ++i) {
-        if (!isNameChar(s[i]))
-            return false;
-    }
-    return true;
-}
-
 // The length of the name at the start of a word, or 0.
 qsizetype nameLength(const char *s, qsizetype length)
 {

@@ -5,6 +5,21 @@
 namespace ShellFile {
 namespace {
 
+// A "<<" that starts a here-document: not the "<<<" of a here-string.
+bool holdsHereDocument(const char *text, qsizetype length)
+{
+    for (qsizetype i = 0; i + 1 < length; ++i) {
+        if (text[i] != '<' || text[i + 1] != '<')
+            continue;
+        if (i + 2 < length && text[i + 2] == '<') {
+            i += 2;
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
 // Characters with a meaning inside an unquoted word, or that end it; and those with a
 // meaning inside double quotes. Plain runs between them are skipped in one go.
 struct CharacterClasses
@@ -599,14 +614,16 @@ void Scanner::backQuoted(bool inDouble)
         }
         ++pos;
         if (c == '`') {
+            // A here-document body inside back-quotes may hold the closing one. The
+            // value check is as wary as the file reader, so that a value it accepts
+            // can be edited again.
+            if (holdsHereDocument(s + start, pos - start))
+                risky = true;
             if (strict) {
                 Scanner command(inner, true, depth);
                 command.commandBody(true);
                 if (command.incomplete || command.risky)
                     risky = true;
-            } else if (QByteArray::fromRawData(s + start, int(pos - start)).contains("<<")) {
-                // A here-document body inside back-quotes may hold the closing one.
-                risky = true;
             }
             return;
         }

@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QVector>
 
+#include <cstring>
+
 // The lexical side of the shell language, shared by the quoting check and the file
 // editor: which characters end words, and a scanner over quoted words.
 namespace ShellFile {
@@ -58,6 +60,24 @@ inline bool isNameStart(char c)
 inline bool isNameChar(char c)
 {
     return CharacterClass::is(c, CharacterClass::NameStart | CharacterClass::Digit);
+}
+
+// A shell name: a letter or "_", then letters, digits and "_".
+inline bool isName(const char *s, qsizetype length)
+{
+    if (length <= 0 || !isNameStart(s[0]))
+        return false;
+    for (qsizetype i = 1; i < length; ++i) {
+        if (!isNameChar(s[i]))
+            return false;
+    }
+    return true;
+}
+
+// The word s[0, length) is exactly `word`.
+template<size_t N> bool equals(const char *s, qsizetype length, const char (&word)[N])
+{
+    return length == qsizetype(N - 1) && std::memcmp(s, word, N - 1) == 0;
 }
 
 // A here-document waiting for its body: the delimiter with its quotes taken away.

@@ -27,7 +27,11 @@ for target in recognise rewrite delete definitiontext judge; do
     if [ "$mode" = --fixed ]; then
         # A fresh corpus each time: what earlier runs found would change the inputs.
         rm -rf "$corpus"
-        limits=(-seed=1 -runs="${fixedRuns[$target]}")
+        # Nothing that varies between runs steers the inputs: Qt's hash seed, the
+        # corpus read again while it runs, and the compared values that the fuzzer
+        # learns from, which hold addresses that change with each start.
+        export QT_HASH_SEED=0
+        limits=(-seed=1 -runs="${fixedRuns[$target]}" -reload=0 -use_cmp=0)
         echo "fuzz_$target: ${fixedRuns[$target]} inputs from seed 1"
     else
         limits=(-max_total_time="$mode")

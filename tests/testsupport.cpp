@@ -6,14 +6,24 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSettings>
+#include <QSizeGrip>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QToolBar>
 
 #include <algorithm>
 #include <chrono>
@@ -348,6 +358,139 @@ QStringList TestSupport::unreachableCommands(const QList<QMenu *> &menus)
             if (mnemonic.isEmpty() && action->shortcut().isEmpty())
                 faults << QStringLiteral("no key: ") + action->text();
         }
+    }
+    return faults;
+}
+
+namespace {
+
+QString described(const QWidget *widget, const QString &text)
+{
+    const QString name = widget->objectName().isEmpty()
+        ? QString::fromLatin1(widget->metaObject()->className())
+        : widget->objectName();
+    return name + QStringLiteral(": ") + text;
+}
+
+// Whether a field as wide as `edit` shows `text` whole. Painted with the cursor at its
+// end, a text wider than the field scrolls, and its start then lies left of where the
+// empty field has it. The text needs a pixel more than a hint, for the cursor.
+bool fieldShowsWhole(const QLineEdit *edit, const QString &text)
+{
+    QLineEdit probe;
+    probe.setFont(edit->font());
+    probe.setFrame(edit->hasFrame());
+    probe.setTextMargins(edit->textMargins());
+    probe.setClearButtonEnabled(edit->isClearButtonEnabled());
+    probe.resize(edit->size());
+    const auto cursorLeft = [&probe] {
+        return probe.inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+    };
+    probe.grab();
+    const int start = cursorLeft();
+    probe.setText(text);
+    probe.grab();
+    probe.setCursorPosition(0);
+    return cursorLeft() == start;
+}
+
+} // namespace
+
+QStringList TestSupport::cutTexts(QWidget *top)
+{
+    QApplication::processEvents();
+    QStringList faults;
+    for (QWidget *widget : top->findChildren<QWidget *>()) {
+        if (!widget->isVisible())
+            continue;
+        if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+            if (!button->text().isEmpty() && button->width() < button->sizeHint().width())
+                faults << described(button, button->text());
+        } else if (auto *label = qobject_cast<QLabel *>(widget)) {
+            if (label->text().isEmpty())
+                continue;
+            const bool fits = label->wordWrap()
+                ? label->height() >= label->heightForWidth(label->width())
+                : label->width() >= label->minimumSizeHint().width();
+            if (!fits)
+                faults << described(label, label->text());
+        } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+            if (edit->text().isEmpty() && !edit->placeholderText().isEmpty()
+                && !fieldShowsWhole(edit, edit->placeholderText()))
+                faults << described(edit, edit->placeholderText());
+        } else if (auto *header = qobject_cast<QHeaderView *>(widget)) {
+            if (header->orientation() != Qt::Horizontal || !header->model())
+                continue;
+            for (int section = 0; section < header->count(); ++section) {
+                if (!header->isSectionHidden(section)
+                    && header->sectionSize(section) < header->sectionSizeHint(section))
+                    faults << described(
+                        header, header->model()->headerData(section, Qt::Horizontal).toString());
+            }
+        } else if (auto *view = qobject_cast<QPlainTextEdit *>(widget)) {
+            // A diff may run wide; a message of one paragraph has to wrap.
+            if (view->isReadOnly() && view->blockCount() == 1
+                && view->horizontalScrollBar()->maximum() > 0)
+                faults << described(view, view->toPlainText());
+        } else if (auto *bar = qobject_cast<QToolBar *>(widget)) {
+            for (QAction *action : bar->actions()) {
+                QWidget *entry = bar->widgetForAction(action);
+                if (!action->isSeparator() && entry && !entry->isVisible())
+                    faults << described(bar, action->text());
+            }
+        }
+    }
+    return faults;
+}
+
+QStringList TestSupport::cutStatusTips(QMainWindow *window)
+{
+    QStatusBar *bar = window->statusBar();
+    QStringList faults;
+    for (const QAction *action : window->findChildren<QAction *>()) {
+        const QString tip = action->statusTip();
+        if (tip.isEmpty())
+            continue;
+        bar->showMessage(tip);
+        // Where QStatusBar draws a message: from 6 px in to 12 px before its end, or up
+        // to the size grip, or to 2 px before the first permanent widget it shows.
+        int right = bar->width() - 12;
+        for (const QWidget *child : bar->findChildren<QWidget *>()) {
+            if (child->isVisible())
+                right = qMin(
+                    right, qobject_cast<const QSizeGrip *>(child) ? child->x() : child->x() - 2);
+        }
+        if (bar->fontMetrics().horizontalAdvance(tip) > right - 6)
+            faults << described(bar, tip);
+    }
+    bar->clearMessage();
+    return faults;
+}
+
+QStringList TestSupport::sharedMnemonics(QWidget *top)
+{
+    QStringList texts;
+    for (const QWidget *widget : top->findChildren<QWidget *>()) {
+        if (!widget->isVisible())
+            continue;
+        if (auto *button = qobject_cast<const QAbstractButton *>(widget))
+            texts << button->text();
+        else if (auto *label = qobject_cast<const QLabel *>(widget); label && label->buddy())
+            texts << label->text();
+        else if (auto *bar = qobject_cast<const QMenuBar *>(widget)) {
+            for (const QAction *action : bar->actions())
+                texts << action->text();
+        }
+    }
+    QStringList faults;
+    QHash<QKeySequence, QString> owners;
+    for (const QString &text : qAsConst(texts)) {
+        const QKeySequence mnemonic = QKeySequence::mnemonic(text);
+        if (mnemonic.isEmpty())
+            continue;
+        if (owners.contains(mnemonic))
+            faults << owners.value(mnemonic) + QStringLiteral(" and ") + text;
+        owners.insert(mnemonic, text);
     }
     return faults;
 }

@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class QMainWindow;
 class QMenu;
 
 // Answers modal dialogs and message boxes as they open, in order; the most recently
@@ -77,6 +78,19 @@ void endOrphanedAnimations();
 // The entries of `menus` that neither a shortcut nor a mnemonic reaches, and the
 // mnemonics two entries of one menu share; empty when every command has its key.
 QStringList unreachableCommands(const QList<QMenu *> &menus);
+
+// The texts that `top` and the widgets in it, as they are laid out now, show cut
+// short: a button or a label narrower than its text, a wrapped label lower than its
+// lines, a field's hint that does not fit, a header narrower than its title, a sentence
+// running off the side of a text view, a tool bar entry pushed off the bar. Each with
+// the widget's name; empty when every text fits.
+QStringList cutTexts(QWidget *top);
+// The status tips of `window`'s actions that its status bar cuts off at its default
+// width.
+QStringList cutStatusTips(QMainWindow *window);
+// The mnemonics that two buttons or labels of `top`, or two titles of its menu bar,
+// share.
+QStringList sharedMnemonics(QWidget *top);
 
 // Replaces the model's rows inside one model reset, the way its own loads do, so that
 // a test starts from exactly the table it needs.

@@ -65,6 +65,8 @@ private slots:
     void editorFromKeyboard();
     void everyCommandIsInAMenu();
     void everyCommandHasAKey();
+    void textsFit_data();
+    void textsFit();
 
 private:
     // Builds and shows the window under test; the main window is always there.
@@ -326,6 +328,21 @@ void TestAccessibility::everyCommandHasAKey()
     const QStringList faults
         = TestSupport::unreachableCommands({window->menuFile, window->menuEdit});
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+void TestAccessibility::textsFit_data()
+{
+    controlsHaveNames_data();
+}
+
+void TestAccessibility::textsFit()
+{
+    QFETCH(Window, which);
+    QWidget *top = open(which);
+    QStringList cut = TestSupport::cutTexts(top);
+    if (which == Window::Main)
+        cut += TestSupport::cutStatusTips(window.get());
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
 }
 
 VUTRA_TEST_MAIN(TestAccessibility)

@@ -284,6 +284,15 @@ void TestProfileEdit::edit_data()
     remove("declare -x of the only name", "declare -x A=1\n", "A", " \n");
     remove("no operator made of two", "export B=1\ntrue&B= >/dev/null\n", "B",
         " \ntrue& >/dev/null\n");
+    remove(
+        "word right before a redirection", "export B=1\nexport 2 B=2>f\n", "B", " \nexport 2 >f\n");
+    // bash reads a here-document the file ends in up to the end: a line added there
+    // would be its body.
+    rewrite("here-document without its body", "if true; then export A=1; fi; cat <<E\n", "A", "2",
+        "if true; then export A=1; fi; cat <<E\n", Kind::Refused);
+    remove("nothing after a last line a backslash continues", "export B=1\ndeclare -xi B a\\", "B",
+        "export B=1\ndeclare -xi B a\\\n", Kind::Refused);
+    rewrite("here-string in back-quotes", "export A=\"`tr a b <<<x`\"\n", "A", "2", "export A=2\n");
     // Options come first: bash takes a later "-x" for a bad name and exports the rest.
     remove("word with a dash after the first name", "export A=1 -x A=2\n", "A", "export -x\n");
     rewrite("declare word with a dash after the options", "declare -x B=1 -r A=1\n", "A", "2",
@@ -366,6 +375,10 @@ void TestProfileEdit::edit_data()
         csh);
     rewrite("setenv inside if", "if ($?X) then\n  setenv A 1\nendif\n", "A", "2",
         "if ($?X) then\n  setenv A 1\nendif\nsetenv A 2\n", Kind::AddedAfter, csh);
+    rewrite("csh here-document without its body", "if ($?X) setenv A 1; cat <<E\n", "A", "2",
+        "if ($?X) setenv A 1; cat <<E\n", Kind::Refused, csh);
+    rewrite("csh line continued to the end", "if ($?X) setenv A 1; echo \\", "A", "2",
+        "if ($?X) setenv A 1; echo \\\n", Kind::Refused, csh);
     rewrite("one-line if", "if ($?X) setenv A 1\n", "A", "2", "if ($?X) setenv A 1\nsetenv A 2\n",
         Kind::AddedAfter, csh);
     remove("one-line if on delete", "if ($?X) setenv A 1\n", "A",

@@ -137,6 +137,9 @@ void TestQuoting::problemWith_data()
     sh("here-document inside $(", "$(cat <<EOF)", ValueProblem::IncompleteWord);
     sh("quote the shells read differently", "${X:-'}", ValueProblem::IncompleteWord);
     sh("incomplete back-quoted command", "`echo \"`", ValueProblem::IncompleteWord);
+    // What would make the file reader doubt the definition it is written into.
+    sh("here-document inside back-quotes", "`cat <<<<<r`", ValueProblem::IncompleteWord);
+    sh("here-string inside back-quotes", "`tr a b <<<x`", ValueProblem::None);
     // What once broke the file it was saved into.
     sh("case in $(", "$(case a in a)", ValueProblem::IncompleteWord);
     sh("bash's $[", "pa$[word", ValueProblem::IncompleteWord);

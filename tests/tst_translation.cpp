@@ -3,6 +3,7 @@
 #include "dialogs/preferencesdialog.h"
 #include "dialogs/ueditor.h"
 #include "model/evemodel.h"
+#include "profiles/backupstore.h"
 #include "profiles/catalogue.h"
 
 #include "testsupport.h"
@@ -13,14 +14,28 @@
 #include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMenuBar>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <QXmlStreamReader>
 
+#include <functional>
 #include <memory>
 
 namespace {
+
+// What the German texts are checked in: the window, or a dialog one of its commands opens.
+enum class Shown {
+    Window,
+    NewEditor,
+    ListEditor,
+    WrittenWordEditor,
+    Preferences,
+    NothingKept,
+    KeptVersion,
+    Review
+};
 
 // Placeholders %1..%99 in a text, as a set: a translation must keep every one.
 QSet<QString> placeholders(const QString &text)
@@ -46,6 +61,8 @@ QString withoutAccelerator(QString text)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Shown)
+
 // The program under a German locale: its own texts, the catalogue and Qt's buttons.
 class TestTranslation : public QObject
 {
@@ -59,10 +76,19 @@ private slots:
     void resetQuestionSpeaksGerman();
     void catalogueIsTranslated();
     void everyCommandHasAKey();
+    void textsFit_data();
+    void textsFit();
+    void statusTipsFit();
+    void mnemonicsDiffer_data();
+    void mnemonicsDiffer();
     void translationSourcesAreFinished_data();
     void translationSourcesAreFinished();
 
 private:
+    // Runs `check` on what `which` shows, in a window over start-up files that define
+    // a list and a value the editor cannot take apart.
+    QStringList checkShown(Shown which, const std::function<QStringList(QWidget *)> &check);
+
     std::unique_ptr<Eve> window;
 };
 
@@ -163,9 +189,129 @@ void TestTranslation::catalogueIsTranslated()
 void TestTranslation::everyCommandHasAKey()
 {
     QCOMPARE(window->actionUndo->text(), QStringLiteral("&Rückgängig"));
-    const QStringList faults
-        = TestSupport::unreachableCommands({window->menuFile, window->menuEdit});
+    QList<QMenu *> menus;
+    for (QAction *title : window->menubar->actions()) {
+        if (title->menu())
+            menus << title->menu();
+    }
+    QCOMPARE(menus.size(), 3); // with the desktop's Help menu
+    const QStringList faults = TestSupport::unreachableCommands(menus);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+QStringList TestTranslation::checkShown(
+    Shown which, const std::function<QStringList(QWidget *)> &check)
+{
+    window.reset();
+    const QString bashrc = TestSupport::home() + QStringLiteral("/.bashrc");
+    TestSupport::setEnvironment({QStringLiteral("PATH=/usr/local/bin:/usr/bin:/bin"),
+        QStringLiteral("GREETING=a\tb"), QStringLiteral("EDITOR=vi")});
+    TestSupport::writeFile(bashrc,
+        "export PATH=\"$HOME/.local/bin:$PATH\"\nexport GREETING=$'a\\tb'\nexport EDITOR=vi\n");
+    if (which == Shown::KeptVersion) {
+        BackupStore::Version version;
+        version.path = bashrc;
+        version.variables = QStringList {QStringLiteral("EDITOR")};
+        QString error;
+        if (!BackupStore().keep(version, "export EDITOR=vim\n", &error))
+            qWarning("no version kept: %s", qPrintable(error));
+    }
+    window = std::make_unique<Eve>();
+    window->show();
+    if (!QTest::qWaitForWindowActive(window.get()))
+        return {QStringLiteral("the window did not become active")};
+    if (which == Shown::Window)
+        return check(window.get());
+
+    const auto selectRow = [this](const QString &name) {
+        const QAbstractItemModel *shown = window->tableView->model();
+        for (int row = 0; row < shown->rowCount(); ++row) {
+            const QModelIndex cell = shown->index(row, Column::Variable);
+            if (cell.data().toString() == name)
+                window->tableView->setCurrentIndex(cell);
+        }
+    };
+    QAction *command = nullptr;
+    switch (which) {
+    case Shown::Window:
+        break;
+    case Shown::NewEditor:
+        command = window->actionAdd;
+        break;
+    case Shown::ListEditor:
+        selectRow(QStringLiteral("PATH"));
+        command = window->actionEdit;
+        break;
+    case Shown::WrittenWordEditor:
+        selectRow(QStringLiteral("GREETING"));
+        command = window->actionEdit;
+        break;
+    case Shown::Preferences:
+        command = window->actionPreferences;
+        break;
+    case Shown::NothingKept:
+    case Shown::KeptVersion:
+        command = window->actionRestore;
+        break;
+    case Shown::Review: {
+        EveModel *model = window->model;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->rows->at(row).at(Column::Variable) == QLatin1String("EDITOR"))
+                model->setData(model->index(row, Column::Value), QStringLiteral("vim"));
+        }
+        command = window->actionReview;
+        break;
+    }
+    }
+    QStringList faults;
+    ModalAnswers answers;
+    answers.then([&](QWidget *dialog) {
+        faults = check(dialog);
+        dialog->close();
+    });
+    command->trigger();
+    if (answers.answered() != 1 || answers.unexpected() != 0)
+        faults << QStringLiteral("no dialog, or more than one");
+    return faults;
+}
+
+void TestTranslation::textsFit_data()
+{
+    QTest::addColumn<Shown>("which");
+    QTest::newRow("window") << Shown::Window;
+    QTest::newRow("editor, new") << Shown::NewEditor;
+    QTest::newRow("editor, list") << Shown::ListEditor;
+    QTest::newRow("editor, value as written") << Shown::WrittenWordEditor;
+    QTest::newRow("preferences") << Shown::Preferences;
+    QTest::newRow("restore, nothing kept") << Shown::NothingKept;
+    QTest::newRow("restore, a kept version") << Shown::KeptVersion;
+    QTest::newRow("review changes") << Shown::Review;
+}
+
+void TestTranslation::textsFit()
+{
+    QFETCH(Shown, which);
+    const QStringList cut = checkShown(which, &TestSupport::cutTexts);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+}
+
+void TestTranslation::statusTipsFit()
+{
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const QStringList cut = TestSupport::cutStatusTips(window.get());
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+}
+
+void TestTranslation::mnemonicsDiffer_data()
+{
+    textsFit_data();
+}
+
+void TestTranslation::mnemonicsDiffer()
+{
+    QFETCH(Shown, which);
+    const QStringList shared = checkShown(which, &TestSupport::sharedMnemonics);
+    QVERIFY2(shared.isEmpty(), qPrintable(shared.join(QLatin1Char('\n'))));
 }
 
 void TestTranslation::translationSourcesAreFinished_data()

@@ -330,7 +330,9 @@ void TestUEditor::sizeKeptOnEveryClose()
 {
     {
         const auto editor = openEditor(uEditor::Mode::New);
-        QCOMPARE(editor->size(), QSize(400, 400));
+        // 400 x 400 unless its texts need more: the name field shows its hint whole.
+        QCOMPARE(editor->size(), QSize(400, 400).expandedTo(editor->minimumSizeHint()));
+        QVERIFY(editor->width() < 523);
         // Tall enough for the edit mode, which also shows where the variable applies.
         editor->resize(523, 411);
         QTest::keyClick(editor.get(), Qt::Key_Escape);

@@ -761,8 +761,8 @@
         <translation>Prüfen, wo es gilt...</translation>
     </message>
     <message>
-        <source>Runs your start-up files as a new terminal and a login do, and shows what they really see of the changed variables</source>
-        <translation>Führt Ihre Startdateien so aus, wie es ein neues Terminal und eine Anmeldung tun, und zeigt, was diese von den geänderten Variablen wirklich sehen</translation>
+        <source>Runs your start-up files as a new terminal and a login do, and shows what they see of the changes</source>
+        <translation>Führt Ihre Startdateien aus und zeigt, was ein neues Terminal und ein Login von den Änderungen sehen</translation>
     </message>
     <message>
         <source>Filter variables</source>
@@ -786,7 +786,7 @@
     </message>
     <message>
         <source>Take a save back: put a version that a save kept back into its start-up file</source>
-        <translation>Ein Speichern zurücknehmen: eine beim Speichern aufbewahrte Version zurück in ihre Startdatei schreiben</translation>
+        <translation>Ein Speichern zurücknehmen: eine aufbewahrte Version zurück in ihre Startdatei schreiben</translation>
     </message>
     <message>
         <source>Re&amp;view Changes...</source>
@@ -1186,7 +1186,7 @@
     </message>
     <message>
         <source>&amp;What a restore changes in the file as it is now:</source>
-        <translation>&amp;Was das Wiederherstellen an der jetzigen Datei ändert:</translation>
+        <translation>Was das Wiederherstellen an der jetzigen &amp;Datei ändert:</translation>
     </message>
     <message>
         <source>Changes a restore makes</source>
