@@ -1,17 +1,20 @@
 #include "app/eve.h"
 
+#include "app/deferredicons.h"
 #include "app/integration/vutraintegration.h"
 #include "app/pendingrowsproxy.h"
 #include "app/variablefilter.h"
 #include "model/evemodel.h"
 #include "model/settingskeys.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSet>
 #include <QSettings>
@@ -75,6 +78,10 @@ Eve::Eve(QWidget *parent) : QMainWindow(parent)
     model->setCriticalChangeConfirmation(
         [this](const QModelIndex &) { return confirmCriticalChange(); });
     pending = new PendingRowsProxy(model, this);
+    // The first sort, before the filter and the view are attached: each of them would
+    // otherwise lay out all rows twice, once in the order of the environment.
+    // The model names its orders the other way round: Descending shows A to Z.
+    pending->sort(Column::Variable, Qt::DescendingOrder);
     filter = new VariableFilter(this);
     filter->setSourceModel(pending);
     tableView->setModel(filter);
@@ -93,9 +100,8 @@ Eve::Eve(QWidget *parent) : QMainWindow(parent)
 
     header->setDefaultAlignment(Qt::AlignLeft);
     header->setStretchLastSection(false);
-    // The model names its orders the other way round: Descending shows A to Z.
+    // Unchanged from the header's own start, so it sorts nothing again.
     header->setSortIndicator(Column::Variable, Qt::DescendingOrder);
-    pending->sort(Column::Variable, Qt::DescendingOrder);
 
     tableView->addAction(actionAdd);
     tableView->addAction(actionDelete);
@@ -129,8 +135,16 @@ Eve::Eve(QWidget *parent) : QMainWindow(parent)
     connect(filterEdit, &QLineEdit::textChanged, this, &Eve::filterChanged);
     connect(actionFilter, &QAction::triggered, this, &Eve::focusFilter);
     connect(actionReview, &QAction::triggered, this, &Eve::reviewChanges);
-    actionReview->setIcon(QIcon::fromTheme(QStringLiteral("document-preview"),
-        style()->standardIcon(QStyle::SP_FileDialogContentsView)));
+    // Read when the tool bar first draws it: the style's fallback alone would load every
+    // image plugin before the table shows. Either icon holds images, so it is never null.
+    const QPointer<QWidget> window(this);
+    actionReview->setIcon(DeferredIcons::icon(
+        [window]() {
+            const QStyle *style = window ? window->style() : QApplication::style();
+            return QIcon::fromTheme(QStringLiteral("document-preview"),
+                style->standardIcon(QStyle::SP_FileDialogContentsView));
+        },
+        true));
 
     history = new QUndoStack(this);
     connect(actionUndo, &QAction::triggered, this, &Eve::undo);

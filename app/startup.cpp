@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/deferredicons.h"
 #include "app/eve.h"
 #include "app/integration/vutraintegration.h"
 #include "app/qtsingleapplication.h"
@@ -42,6 +43,7 @@ int runEditor(int &argc, char **argv, const std::function<void(Eve &window)> &wi
             "Korimel provides easy and convenient way to manage environment variables."));
     // Looked up when the window system asks for it (see Eve's actions).
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("utilities-terminal")));
+    DeferredIcons::install();
 
     Eve window(nullptr);
     if (withWindow)

@@ -11,9 +11,11 @@ void installTranslations(QCoreApplication *app, const QLocale &locale)
     // drops it and no translation is ever found.
     Q_INIT_RESOURCE(translations);
 
+    // English comes as a file without a message, which would only slow down every tr().
     auto *qt = new QTranslator(app);
     if (qt->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
-            QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
+            QLibraryInfo::location(QLibraryInfo::TranslationsPath))
+        && !qt->isEmpty())
         QCoreApplication::installTranslator(qt);
     else
         delete qt;

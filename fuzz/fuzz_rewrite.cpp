@@ -31,7 +31,7 @@ void rewriteIn(
     // Reading the written file finds NAME with the new value as the definition the file
     // ends with, where a further rewrite changes it in place.
     const ShellFile::FileEditor reread(written, syntax);
-    const auto definitions = reread.definitions();
+    const auto definitions = reread.definitions(ShellFile::FileEditor::Placement::Find);
     const auto *definition = Fuzz::definitionOf(definitions, name);
     Fuzz::require(definition, "after a rewrite NAME is defined");
     Fuzz::require(definition->word == word.toUtf8(), "after a rewrite NAME has the new value");

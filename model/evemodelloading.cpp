@@ -42,15 +42,18 @@ void EveModel::markOrigins()
         case ShellFile::StartupFileOpen::Opened:
             break;
         }
-        // Files are taken in list order, so the last file that defines a name wins.
-        const VariableRows definitions = parseProfileFile(file);
+        // Files are taken in list order, so the last file that defines a name wins. Only
+        // the names count here: the rows of parseProfileFile() would cost more than the
+        // reading.
+        const ShellFile::FileEditor analysis(
+            ShellFile::readStartupFile(file), ShellFile::syntaxOf(name));
         file.close();
-        for (const VariableRow &definition : definitions) {
-            const auto found = positions.constFind(definition.at(Column::Variable));
+        for (const ShellFile::FileEditor::Definition &definition : analysis.definitions()) {
+            const auto found = positions.constFind(definition.name);
             if (found == positions.constEnd())
                 continue;
             for (int position : found.value())
-                (*rows)[position][Column::Origin] = definition.at(Column::Origin);
+                (*rows)[position][Column::Origin] = name;
         }
     }
 }
@@ -61,7 +64,7 @@ VariableRows EveModel::parseProfileFile(QFile &file) const
     // was opened.
     const QString origin = file.fileName();
     const ShellFile::FileEditor analysis(
-        file.read(ShellFile::maxFileSize), ShellFile::syntaxOf(origin));
+        ShellFile::readStartupFile(file), ShellFile::syntaxOf(origin));
     VariableRows definitions;
     for (const ShellFile::FileEditor::Definition &definition : analysis.definitions()) {
         definitions.append(VariableRow {definition.name, QString::fromUtf8(definition.word), origin,

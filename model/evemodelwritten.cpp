@@ -22,7 +22,7 @@ ShellFile::FileEditor::Written EveModel::writtenDefinition(const VariableRow &ro
         QByteArray content;
         QFile file(origin);
         if (ShellFile::openStartupFile(file) == ShellFile::StartupFileOpen::Opened)
-            content = file.read(ShellFile::maxFileSize);
+            content = ShellFile::readStartupFile(file);
         known = writtenFiles.insert(origin, std::make_shared<const ShellFile::FileEditor>(content));
     }
     const ShellFile::FileEditor::Written written

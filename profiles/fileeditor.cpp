@@ -615,12 +615,14 @@ FileEditor::Written FileEditor::lastAssignment(const QString &name) const
     return written;
 }
 
-QVector<FileEditor::Definition> FileEditor::definitions() const
+QVector<FileEditor::Definition> FileEditor::definitions(Placement placement) const
 {
+    // Found as positions first: the definitions are made once they are in order.
     struct Found
     {
         qsizetype position;
-        Definition definition;
+        int last;
+        QLatin1String name;
     };
     std::vector<Found> found;
     for (auto chain = byName.constBegin(); chain != byName.constEnd(); ++chain) {
@@ -642,31 +644,33 @@ QVector<FileEditor::Definition> FileEditor::definitions() const
                 exported = false;
             }
         }
-        if (last < 0 || !exported || unset)
-            continue;
-        const Occurrence &occurrence = occurrences[size_t(last)];
-        const QByteArray key(chain.key().data(), chain.key().size());
-        Definition definition;
-        definition.name = QString::fromLatin1(key);
-        definition.word = text.mid(
-            int(occurrence.valueStart), int(occurrence.valueEnd - occurrence.valueStart));
-        Outcome refused;
-        int overriding = -1;
-        definition.inPlace = !refusal(key, &refused) && rewriteTarget(key, &overriding) == last;
-        found.push_back({occurrence.position, definition});
+        if (last >= 0 && exported && !unset)
+            found.push_back({occurrences[size_t(last)].position, last, chain.key()});
     }
     std::sort(found.begin(), found.end(),
         [](const Found &a, const Found &b) { return a.position < b.position; });
-    // Their lines in one pass over the text.
     QVector<Definition> result;
     result.reserve(int(found.size()));
+    // Their lines in one pass over the text.
     qsizetype at = 0;
     int line = 1;
-    for (Found &one : found) {
+    for (const Found &one : found) {
+        const Occurrence &occurrence = occurrences[size_t(one.last)];
+        Definition definition;
+        definition.name = QString(one.name);
+        definition.word = text.mid(
+            int(occurrence.valueStart), int(occurrence.valueEnd - occurrence.valueStart));
         line += int(lineFeeds(text.constData() + at, text.constData() + one.position));
         at = one.position;
-        one.definition.line = line;
-        result.append(std::move(one.definition));
+        definition.line = line;
+        if (placement == Placement::Find) {
+            const QByteArray key(one.name.data(), one.name.size());
+            Outcome refused;
+            int overriding = -1;
+            definition.inPlace
+                = !refusal(key, &refused) && rewriteTarget(key, &overriding) == one.last;
+        }
+        result.append(std::move(definition));
     }
     return result;
 }

@@ -96,11 +96,14 @@ public:
         QString name;
         QByteArray word; // the value as the file writes it, quotes and all
         int line = 0; // of its last definition, from 1
-        bool inPlace = false; // a rewrite changes this word where it stands
+        bool inPlace = false; // a rewrite changes this word where it stands (Placement::Find)
     };
+    // Whether definitions() works out `inPlace`: loading a file needs none of it, and it
+    // costs more than finding the definitions.
+    enum class Placement : unsigned char { Skip, Find };
     // In the order of their last definitions; a definition inside a function body does
     // not count, as the file itself may never run it.
-    QVector<Definition> definitions() const;
+    QVector<Definition> definitions(Placement placement = Placement::Skip) const;
 
     // For the user, in the context "EveModel": what an outcome that needs telling
     // means for `name` in `fileName`; empty for the outcomes that need none.

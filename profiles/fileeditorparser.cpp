@@ -7,15 +7,35 @@
 namespace ShellFile {
 namespace {
 
-struct Operator
+// The length of the operator at s[at], the longest that stands there: ";;&" ";;" ";&"
+// ";", "<<-" "<<<" "<<" "<&" "<>" "<", ">>" ">&" ">|" ">", "&>>" "&&" "&>" "&", "||"
+// "|&" "|", "(" and ")"; 0 for none.
+qsizetype operatorLength(const char *s, qsizetype at, qsizetype n)
 {
-    const char *text;
-    qsizetype length;
-};
-// The longest first.
-const Operator operators[] = {{";;&", 3}, {"<<-", 3}, {"<<<", 3}, {"&>>", 3}, {";;", 2}, {";&", 2},
-    {"&&", 2}, {"||", 2}, {"|&", 2}, {"<<", 2}, {">>", 2}, {"<&", 2}, {">&", 2}, {"<>", 2},
-    {">|", 2}, {"&>", 2}, {";", 1}, {"&", 1}, {"|", 1}, {"(", 1}, {")", 1}, {"<", 1}, {">", 1}};
+    const char d = at + 1 < n ? s[at + 1] : '\0';
+    const char e = at + 2 < n ? s[at + 2] : '\0';
+    switch (s[at]) {
+    case ';':
+        return d == ';' ? (e == '&' ? 3 : 2) : d == '&' ? 2 : 1;
+    case '<':
+        if (d == '<')
+            return e == '-' || e == '<' ? 3 : 2;
+        return d == '&' || d == '>' ? 2 : 1;
+    case '>':
+        return d == '>' || d == '&' || d == '|' ? 2 : 1;
+    case '&':
+        if (d == '>')
+            return e == '>' ? 3 : 2;
+        return d == '&' ? 2 : 1;
+    case '|':
+        return d == '|' || d == '&' ? 2 : 1;
+    case '(':
+    case ')':
+        return 1;
+    default:
+        return 0;
+    }
+}
 
 // The length of the name at the start of a word, or 0.
 qsizetype nameLength(const char *s, qsizetype length)
@@ -264,16 +284,10 @@ void FileEditor::Parser::operatorAt(char c)
         arithmeticCommand();
         return;
     }
-    const char *op = "";
-    qsizetype opLength = 0;
-    for (const Operator &candidate : operators) {
-        if (candidate.text[0] == c && pos + candidate.length <= n
-            && std::memcmp(s + pos, candidate.text, size_t(candidate.length)) == 0) {
-            op = candidate.text;
-            opLength = candidate.length;
-            break;
-        }
-    }
+    // Compared by switch, not against a list: most commands of a start-up file hold one.
+    const qsizetype opLength = operatorLength(s, pos, n);
+    char op[4] = {};
+    std::memcpy(op, s + pos, size_t(opLength));
     if (inCase(CaseState::Pattern) && (equals(op, opLength, "(") || equals(op, opLength, "|"))) {
         ++pos;
         return;

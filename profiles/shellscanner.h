@@ -10,29 +10,56 @@
 // editor: which characters end words, and a scanner over quoted words.
 namespace ShellFile {
 
+namespace CharacterClass {
+// Looked up, not compared: the file editor asks these of nearly every byte it reads.
+enum : unsigned char { Blank = 1, Operator = 2, LineFeed = 4, NameStart = 8, Digit = 16 };
+struct Table
+{
+    unsigned char of[256] = {};
+    constexpr Table()
+    {
+        of[static_cast<unsigned char>(' ')] = of[static_cast<unsigned char>('\t')] = Blank;
+        for (const char c : {';', '&', '|', '(', ')', '<', '>'})
+            of[static_cast<unsigned char>(c)] = Operator;
+        of[static_cast<unsigned char>('\n')] = LineFeed;
+        for (int c = 'a'; c <= 'z'; ++c)
+            of[c] = of[c - 'a' + 'A'] = NameStart;
+        of[static_cast<unsigned char>('_')] = NameStart;
+        for (int c = '0'; c <= '9'; ++c)
+            of[c] = Digit;
+    }
+};
+inline constexpr Table table;
+inline bool is(char c, unsigned char classes)
+{
+    return (table.of[static_cast<unsigned char>(c)] & classes) != 0;
+}
+} // namespace CharacterClass
+
 inline bool isBlank(char c)
 {
-    return c == ' ' || c == '\t';
+    return CharacterClass::is(c, CharacterClass::Blank);
 }
 
 inline bool isOperatorChar(char c)
 {
-    return c == ';' || c == '&' || c == '|' || c == '(' || c == ')' || c == '<' || c == '>';
+    return CharacterClass::is(c, CharacterClass::Operator);
 }
 
 inline bool endsWord(char c)
 {
-    return isBlank(c) || c == '\n' || isOperatorChar(c);
+    return CharacterClass::is(
+        c, CharacterClass::Blank | CharacterClass::LineFeed | CharacterClass::Operator);
 }
 
 inline bool isNameStart(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    return CharacterClass::is(c, CharacterClass::NameStart);
 }
 
 inline bool isNameChar(char c)
 {
-    return isNameStart(c) || (c >= '0' && c <= '9');
+    return CharacterClass::is(c, CharacterClass::NameStart | CharacterClass::Digit);
 }
 
 // A shell name: a letter or "_", then letters, digits and "_".

@@ -34,4 +34,18 @@ StartupFileOpen openStartupFile(QFile &file)
     return StartupFileOpen::Opened;
 }
 
+QByteArray readStartupFile(QFile &file)
+{
+    // A file that grew since it was opened is read on up to the limit.
+    const qint64 size = file.size() - file.pos();
+    QByteArray content = file.read(qBound<qint64>(0, size, maxFileSize));
+    while (content.size() < maxFileSize) {
+        const QByteArray more = file.read(qMin<qint64>(maxFileSize - content.size(), 1 << 16));
+        if (more.isEmpty())
+            break;
+        content += more;
+    }
+    return content;
+}
+
 } // namespace ShellFile

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+class QByteArray;
 class QFile;
 
 namespace ShellFile {
@@ -22,5 +23,9 @@ enum class StartupFileOpen {
 // definitions. Whoever reads it reads at most maxFileSize bytes, in case it has grown
 // since.
 StartupFileOpen openStartupFile(QFile &file);
+
+// The content of a file openStartupFile() opened: at most maxFileSize bytes, read
+// without setting aside room for that many first.
+QByteArray readStartupFile(QFile &file);
 
 } // namespace ShellFile
