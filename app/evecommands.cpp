@@ -120,7 +120,11 @@ void Eve::setModifiedFlagTrue(const QModelIndex &topLeft, const QModelIndex &bot
     const int column = header->sortIndicatorSection();
     if (column < topLeft.column() || column > bottomRight.column())
         return;
-    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+    // The indexes may be those of a persistent index that the move below moves along
+    // (an edit through the table passes one): the rows are taken before.
+    const int first = topLeft.row();
+    const int last = bottomRight.row();
+    for (int row = first; row <= last; ++row)
         model->sortRow(row, column, header->sortIndicatorOrder());
 }
 

@@ -133,6 +133,10 @@ int main(int argc, char *argv[])
     }
 
     // Deleting 1,000 rows at once, adjacent or every 40th, against the 0.2 s.
+    // The long values go off screen again, so that the repaint is that of the rows
+    // deleted, not of a 100,000-character cell.
+    view.scrollToTop();
+    QCoreApplication::processEvents();
     for (const int step : {1, 40}) {
         QVector<double> times;
         for (int run = 0; run < 7; ++run) {

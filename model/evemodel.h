@@ -52,7 +52,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     // Removes the rows at `positions` (in any order) as removeRows() does, each run of
-    // adjacent rows in one step. False, and nothing removed, when one is outside.
+    // adjacent rows in one step. False, and nothing removed, when one is outside. Like
+    // removeRows(), it lists all the rows among removedRows() before the first of them
+    // goes, so that a view can tell one run from many.
     bool removeVariables(QVector<int> positions);
 
     bool insertVariable(

@@ -88,8 +88,7 @@ void EveModel::sortRow(int row, int column, Qt::SortOrder order)
     const auto other = [this, row, column](int i) -> const QString & {
         return rows->at(i < row ? i : i + 1).at(column);
     };
-    const auto firstNotBefore = [&](const auto &isBefore) {
-        int low = 0;
+    const auto firstNotBefore = [&](const auto &isBefore, int low) {
         int high = rows->size() - 1;
         while (low < high) {
             const int middle = low + (high - low) / 2;
@@ -101,10 +100,13 @@ void EveModel::sortRow(int row, int column, Qt::SortOrder order)
         return low;
     };
     // `a` goes before `b` when the pair (a, b) would have to be swapped the other way.
+    // The rows equal to it follow those before it, and are mostly none.
     const int equalFrom
-        = firstNotBefore([&](const QString &text) { return outOfOrder(key, text, order); });
-    const int equalTo
-        = firstNotBefore([&](const QString &text) { return !outOfOrder(text, key, order); });
+        = firstNotBefore([&](const QString &text) { return outOfOrder(key, text, order); }, 0);
+    const int equalTo = equalFrom == rows->size() - 1 || outOfOrder(other(equalFrom), key, order)
+        ? equalFrom
+        : firstNotBefore(
+            [&](const QString &text) { return !outOfOrder(text, key, order); }, equalFrom);
     const int to = qBound(equalFrom, row, equalTo);
     if (to == row)
         return;

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <memory>
@@ -36,6 +37,7 @@ private slots:
     void resetSaysHowManyChangesItDrops();
     void originShownShortAndWhole();
     void proxiesKeepTheModelContract();
+    void shownRowsFollowEveryChange();
 
 private:
     QAbstractItemModel *shown() const { return window->tableView->model(); }
@@ -276,6 +278,152 @@ void TestPendingRows::proxiesKeepTheModelContract()
     QCOMPARE(shownNames(), strings({"ALPHA", "BETA", "DELTA", "GAMMA"}));
     QVERIFY(window->model->reload());
     QCOMPARE(shown()->rowCount(), window->model->rowCount());
+}
+
+namespace {
+
+// The table as it has to look, worked out afresh: the model's rows in its order, each
+// removed row before the first of them that the order puts after it, removed rows that
+// meet there in that order and then in the order of removal; then only the rows that
+// hold the filter text. Each row as name, value and mark.
+QStringList expectedTable(
+    const EveModel &model, int column, Qt::SortOrder order, const QString &filter)
+{
+    const auto before = [&](const VariableRow &a, const VariableRow &b) {
+        const int c = QString::compare(a.at(column), b.at(column), Qt::CaseInsensitive);
+        return order == Qt::DescendingOrder ? c < 0 : c > 0;
+    };
+    VariableRows removed = model.removedRows();
+    std::stable_sort(removed.begin(), removed.end(), before);
+    QStringList table;
+    const auto add = [&](const VariableRow &row, const QString &mark) {
+        const QString searched = QStringList {row.at(Column::Variable), row.at(Column::Value),
+            row.at(Column::Origin), row.at(Column::Description)}
+                                     .join(QLatin1Char('\n'));
+        if (searched.contains(filter, Qt::CaseInsensitive))
+            table << row.at(Column::Variable) + QLatin1Char('=') + row.at(Column::Value) + mark;
+    };
+    int next = 0;
+    for (const VariableRow &row : qAsConst(*model.rows)) {
+        for (; next < removed.size() && before(removed.at(next), row); ++next)
+            add(removed.at(next), "\u00d7"_s);
+        add(row, row.at(Column::Modified).isEmpty() ? QString() : "*"_s);
+    }
+    for (; next < removed.size(); ++next)
+        add(removed.at(next), "\u00d7"_s);
+    return table;
+}
+
+} // namespace
+
+void TestPendingRows::shownRowsFollowEveryChange()
+{
+    // Random edits, additions, deletions (one row, or rows from all over), sorts and
+    // filters, with names that tie and differ only in case: after each, the table is
+    // what a fresh placement gives, and the current row is still the row it was.
+    const QStringList names = strings({"ALPHA", "alpha", "BETA", "DELTA", "GAMMA", "kappa"});
+    const QStringList words = strings({"", "a", "B", "b"});
+    // A start-up file that is not there: nothing to read in it.
+    const QStringList origins = {EveModel::systemMarker(), TestSupport::home() + "/absent.sh"_s};
+    QRandomGenerator random(19);
+    const auto pick = [&](const QStringList &list) {
+        return list.at(random.bounded(list.size()));
+    };
+    // Every row gets a Scope of its own, which nothing here changes: who it is.
+    int made = 0;
+    const auto newRow = [&] {
+        ++made;
+        return makeRow(pick(names), "v%1"_s.arg(made), pick(origins), pick(words), QString(),
+            "id%1"_s.arg(made));
+    };
+    VariableRows rows;
+    for (int i = 0; i < 10; ++i)
+        rows << newRow();
+    TestSupport::setRows(window->model, rows);
+    EveModel *model = window->model;
+    auto *pending = qobject_cast<PendingRowsProxy *>(
+        qobject_cast<QAbstractProxyModel *>(shown())->sourceModel());
+    QVERIFY(pending);
+    QHeaderView *header = window->tableView->horizontalHeader();
+    window->tableView->sortByColumn(Column::Variable, Qt::DescendingOrder);
+    const auto identity = [&](const QModelIndex &index) {
+        return index.sibling(index.row(), Column::Scope).data().toString();
+    };
+    // A row of the model that the table shows, or -1.
+    const auto shownModelRow = [&] {
+        const int rows = shown()->rowCount();
+        return rows == 0 ? -1 : window->modelIndex(shown()->index(random.bounded(rows), 0)).row();
+    };
+
+    for (int round = 0; round < 250; ++round) {
+        const QString current = identity(window->tableView->currentIndex());
+        bool keepsCurrent = !current.isEmpty();
+        const int what = random.bounded(9);
+        const int row = shownModelRow();
+        if (what <= 2 && row >= 0) {
+            // In place, as the table's editor does.
+            const int column = what == 0 ? Column::Variable
+                : what == 1              ? Column::Value
+                                         : Column::Description;
+            const QString text = column == Column::Variable ? pick(names)
+                : column == Column::Value                   ? "v%1"_s.arg(++made)
+                                                            : pick(words);
+            QVERIFY(shown()->setData(window->shownIndex(model->index(row, column)), text));
+        } else if (what == 3) {
+            // As Add does: appended, then moved into place.
+            const VariableRow added = newRow();
+            model->insertVariable(model->rowCount(), 1,
+                {added.at(Column::Variable), added.at(Column::Value), added.at(Column::Description),
+                    added.at(Column::Scope)});
+            model->sortRow(model->rowCount() - 1, header->sortIndicatorSection(),
+                header->sortIndicatorOrder());
+        } else if (what == 4 && row >= 0 && model->rowCount() > 4) {
+            deleteModelRow(row);
+            keepsCurrent = false;
+        } else if (what == 5 && model->rowCount() > 6) {
+            QVector<int> positions;
+            for (int i = 0; i < 3; ++i)
+                positions << random.bounded(model->rowCount());
+            // A row that goes alone leaves the table for a moment; rows from all over
+            // stay where they are, struck through.
+            keepsCurrent = keepsCurrent && !positions.contains(window->currentModelRow());
+            QVERIFY(model->removeVariables(positions));
+        } else if (what == 6) {
+            const int columns[]
+                = {Column::Variable, Column::Value, Column::Origin, Column::Description};
+            window->tableView->sortByColumn(columns[random.bounded(4)],
+                random.bounded(2) ? Qt::AscendingOrder : Qt::DescendingOrder);
+        } else if (what == 7) {
+            window->filterEdit->setText(pick(strings({"", "", "a", "e", "v1"})));
+            keepsCurrent = false;
+        } else if (what == 8) {
+            QTest::keyClick(window->tableView, Qt::Key_Down);
+            keepsCurrent = false;
+        }
+
+        QStringList seen;
+        for (int r = 0; r < shown()->rowCount(); ++r) {
+            seen << shown()->index(r, Column::Variable).data().toString() + QLatin1Char('=')
+                    + shown()->index(r, Column::Value).data().toString()
+                    + shown()->headerData(r, Qt::Vertical).toString();
+        }
+        // What the table repaints of the row headers after a move goes by these.
+        QVector<int> marked;
+        for (int r = 0; r < pending->rowCount(); ++r) {
+            if (pending->headerData(r, Qt::Vertical).isValid())
+                marked << r;
+        }
+        QCOMPARE(pending->markedRows(0, pending->rowCount() - 1), marked);
+        QCOMPARE(seen,
+            expectedTable(*model, header->sortIndicatorSection(), header->sortIndicatorOrder(),
+                window->filterEdit->text()));
+        // Unless an edit took it out of the filter.
+        bool stillShown = false;
+        for (int r = 0; r < shown()->rowCount() && !stillShown; ++r)
+            stillShown = identity(shown()->index(r, 0)) == current;
+        if (keepsCurrent && stillShown)
+            QCOMPARE(identity(window->tableView->currentIndex()), current);
+    }
 }
 
 VUTRA_TEST_MAIN(TestPendingRows)
