@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstring>
 
@@ -353,7 +355,7 @@ void TestSaveFaults::killedMidSave()
     writeTarget(file, content);
 
     // How long a save takes here, from "saving" to "saved".
-    qint64 window = 0;
+    qint64 took = 0;
     auto runOnce = [&](const QString &value, int killAfterUs) -> bool {
         QProcess helper;
         helper.setProcessEnvironment(helperEnvironment());
@@ -370,14 +372,21 @@ void TestSaveFaults::killedMidSave()
         QElapsedTimer clock;
         clock.start();
         if (killAfterUs >= 0) {
-            QThread::usleep(ulong(killAfterUs));
-            helper.kill();
+            // A save that ends before its kill ends the round: sleeping out the rest of
+            // the delay only made every round as long as the longest.
+            const bool ended = killAfterUs >= 1000 && helper.waitForFinished(killAfterUs / 1000);
+            if (!ended) {
+                const qint64 left = killAfterUs - clock.nsecsElapsed() / 1000;
+                if (left > 0)
+                    QThread::usleep(ulong(left));
+                helper.kill();
+            }
         } else {
             if (readLine() != "saved\n")
                 return false;
-            window = qMax(window, clock.nsecsElapsed() / 1000);
+            took = clock.nsecsElapsed() / 1000;
         }
-        if (!helper.waitForFinished(20000)) {
+        if (helper.state() != QProcess::NotRunning && !helper.waitForFinished(20000)) {
             helper.kill();
             helper.waitForFinished();
             return false;
@@ -385,11 +394,17 @@ void TestSaveFaults::killedMidSave()
         removeSettingsLocks();
         return true;
     };
+    // The middle of three, so that one save slowed by a busy machine does not stretch
+    // every round after it.
+    std::array<qint64, 3> calibrations {};
     for (int i = 0; i < 3; ++i) {
         QVERIFY(runOnce(QStringLiteral("calibration") + QString::number(i), -1));
+        calibrations[size_t(i)] = took;
         content = withValue(QStringLiteral("calibration") + QString::number(i));
         QCOMPARE(TestSupport::readFile(file.path), content);
     }
+    std::sort(calibrations.begin(), calibrations.end());
+    const qint64 window = calibrations[1];
 
     const quint32 seed = QRandomGenerator::global()->generate();
     QRandomGenerator random(seed);
