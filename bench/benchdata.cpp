@@ -83,7 +83,9 @@ QString largeName(int index, Generator &g)
 }
 
 // One line of a large start-up file; most lines define a variable of the session.
-QString startupLine(const QStringList &names, Generator &g)
+// `open` counts the `if` blocks the lines so far leave open: a `fi` closes one, and
+// the file's writer closes the rest, so that the shells accept every file.
+QString startupLine(const QStringList &names, Generator &g, int &open)
 {
     const QString name = names.at(g.below(names.size()));
     const int kind = g.below(100);
@@ -103,8 +105,12 @@ QString startupLine(const QStringList &names, Generator &g)
         return QStringLiteral("export PATH=\"$HOME/%1/bin:$PATH\"").arg(g.word());
     switch (g.below(5)) {
     case 0:
+        ++open;
         return QStringLiteral("if [ -d \"$HOME/%1\" ]; then").arg(g.word());
     case 1:
+        if (open == 0)
+            return QString();
+        --open;
         return QStringLiteral("fi");
     case 2:
         return QStringLiteral("alias %1='%2 --%3'").arg(g.word(), g.word(), g.word());
@@ -297,13 +303,15 @@ LargeSession writeLargeSession(int scale)
 
         QByteArray content;
         content.reserve(largeFileLines * 64);
+        int open = 0;
         for (int line = 0; line < largeFileLines; ++line) {
-            content += startupLine(names, g).toUtf8();
+            content += startupLine(names, g, open).toUtf8();
             content += '\n';
         }
+        content += QByteArray("fi\n").repeated(open);
         BenchSession::writeFile(name, content);
         session.fileBytes += content.size();
-        session.lines += largeFileLines;
+        session.lines += largeFileLines + open;
     }
     return session;
 }
@@ -326,13 +334,15 @@ SavingSession writeSavingSession()
     for (const QString &entry : typicalEnvironment())
         names << entry.section(QLatin1Char('='), 0, 0);
     QByteArray content;
+    int open = 0;
     for (int line = 0; line < savingFileLines; ++line) {
         const QString text = line % spacing == 0 && line / spacing < defined
             ? QStringLiteral("export ") + session.changed.at(line / spacing) + QLatin1Char('=')
                 + g.quoted(g.value())
-            : startupLine(names, g);
+            : startupLine(names, g, open);
         content += text.toUtf8() + '\n';
     }
+    content += QByteArray("fi\n").repeated(open);
     session.file = BenchSession::home() + QStringLiteral("/.bashrc");
     BenchSession::writeFile(session.file, content);
     return session;
