@@ -3,6 +3,7 @@
 #include "benchsession.h"
 
 #include "model/evemodel.h"
+#include "model/settingskeys.h"
 #include "profiles/systempaths.h"
 
 #include <QCoreApplication>
@@ -375,13 +376,13 @@ QString writeSavedVariables(int count, const QString &application)
         QCoreApplication::organizationName(),
         application.isEmpty() ? QCoreApplication::applicationName() : application);
     for (int i = 0; i < count; ++i) {
-        const QString group = QStringLiteral("variables/SAVED_%1_%2/").arg(g.prefix()).arg(i);
+        const QString name = QStringLiteral("SAVED_%1_%2").arg(g.prefix()).arg(i);
         QStringList sentence;
         for (int w = g.below(8); w >= 0; --w)
             sentence << g.word();
-        settings.setValue(group + QLatin1String("description"), sentence.join(QLatin1Char(' ')));
+        settings.setValue(SettingsKeys::description(name), sentence.join(QLatin1Char(' ')));
         if (i % 2)
-            settings.setValue(group + QLatin1String("vip"), QString());
+            settings.setValue(SettingsKeys::vip(name), QString());
     }
     settings.sync();
     return settings.fileName();

@@ -1,5 +1,8 @@
 #include "benchsession.h"
 
+#include "model/settingskeys.h"
+#include "profiles/usershell.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -152,9 +155,9 @@ void writeConfigFiles(
         QCoreApplication::organizationName(),
         application.isEmpty() ? QCoreApplication::applicationName() : application);
     settings.clear();
-    settings.beginGroup(QStringLiteral("configFiles"));
-    settings.setValue(QStringLiteral("system"), system);
-    settings.setValue(QStringLiteral("bash"), bash);
+    settings.beginGroup(SettingsKeys::configFilesGroup());
+    settings.setValue(SettingsKeys::systemFiles(), system);
+    settings.setValue(SettingsKeys::userFiles(Shell::Bash), bash);
     settings.endGroup();
     settings.sync();
 }

@@ -16,6 +16,8 @@ forbid() { # folder, pattern of included names it must not use, pattern of excep
 }
 # The core: QtCore only, nothing of the model, the dialogs or the window.
 forbid profiles 'model/|dialogs/|app/|ui_|Qt(Gui|Widgets)/|Q(Widget|Dialog|MessageBox|Application|GuiApplication|Action|Icon|Pixmap|Color|Font)[>"]'
+# The model shows no boxes and asks through callbacks: no widget, dialog or window.
+forbid model 'dialogs/|app/|ui_|QtWidgets/|Q(Widget|Dialog|MessageBox|Application|Action)[>"]'
 # The dialogs get what they show from their callers, never from the window; the
 # declarations of the desktop library (context help) are no part of the window.
 forbid dialogs 'app/' 'app/integration/'

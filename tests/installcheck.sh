@@ -69,6 +69,9 @@ layout)
     changelog=$(dirname "$0")/../debian/changelog
     head -n1 "$changelog" | grep -q "^vutra-env-editor ($version)" ||
         fail "debian/changelog does not start with version $version"
+    manpage=$(dirname "$0")/../data/vutra-env-editor.1
+    grep -q "^\.TH .* \"vutra-env-editor $version\"" "$manpage" ||
+        fail "the manual page does not name version $version"
     ;;
 validate)
     desktop-file-validate "$desktop" || fail "desktop-file-validate rejects ${desktop#"$destdir"}"

@@ -203,6 +203,7 @@ void TestFilter::inPlaceEditThroughFilter()
 void TestFilter::sortAndTipsThroughFilter()
 {
     window->filterEdit->setText("a"_s); // all four
+    window->tableView->selectRow(0); // ALPHA, which either order by Value moves
     QHeaderView *header = window->tableView->horizontalHeader();
     // A click on Value: the model sorts itself, the table shows its order.
     QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
@@ -212,6 +213,14 @@ void TestFilter::sortAndTipsThroughFilter()
         modelOrder << row.at(Column::Variable);
     QCOMPARE(shownNames(), modelOrder);
     QVERIFY(modelOrder != strings({"ALPHA", "BETA", "DELTA", "GAMMA"}));
+    // The current and selected row stay on their variable through both proxies.
+    const QModelIndex current = window->tableView->currentIndex();
+    QCOMPARE(current.row(), modelOrder.indexOf("ALPHA"_s));
+    QCOMPARE(current.sibling(current.row(), Column::Variable).data().toString(), "ALPHA"_s);
+    QCOMPARE(window->model->rows->at(window->currentModelRow()).at(Column::Variable), "ALPHA"_s);
+    const QModelIndexList selected = window->tableView->selectionModel()->selectedRows();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first().data().toString(), "ALPHA"_s);
 
     window->filterEdit->setText("3"_s);
     const QModelIndex gamma = shown()->index(0, Column::Variable);
