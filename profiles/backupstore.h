@@ -55,7 +55,8 @@ public:
 
     // The store of the user the program runs as: $XDG_DATA_HOME (else
     // ~/.local/share)/vutra-env-editor. For root, root's own data directory whatever
-    // HOME says, so that a copy of a system file never lands in another user's home.
+    // HOME and XDG_DATA_HOME say, so that a copy of a system file never lands in another
+    // user's home.
     BackupStore();
     explicit BackupStore(const QString &directory);
 

@@ -116,7 +116,13 @@ void TestBackups::saveKeepsWhatItReplaces()
     QVERIFY(QFile::remove(bashrc));
     prepare(model, {pending(QStringLiteral("3"))});
     QVERIFY(model.saveChanges());
-    QVERIFY(!BackupStore().versions(bashrc).first().existed);
+    const Version created = BackupStore().versions(bashrc).first();
+    QVERIFY(!created.existed);
+    // Restored, it leaves the file empty: a restore never deletes.
+    QString error;
+    QVERIFY2(model.restoreVersion(created, &error), qPrintable(error));
+    QVERIFY(QFileInfo(bashrc).isFile());
+    QCOMPARE(TestSupport::readFile(bashrc), QByteArray());
 }
 
 void TestBackups::restoreGivesTheOldFileBack_data()

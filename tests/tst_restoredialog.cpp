@@ -112,6 +112,7 @@ void TestRestoreDialog::restoreFromTheKeyboard()
     QString firstDiff;
     QString secondDiff;
     QString focused;
+    QStringList listed; // the file and the variables of the chosen version
     ModalAnswers answers;
     answers
         .then([&](QWidget *widget) {
@@ -121,6 +122,8 @@ void TestRestoreDialog::restoreFromTheKeyboard()
             focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
                                                   : QString();
             firstDiff = dialog->diffView->toPlainText();
+            if (QTreeWidgetItem *item = dialog->versionList->currentItem())
+                listed = QStringList {item->text(0), item->text(2)};
             QTest::keyClick(dialog->versionList, Qt::Key_Down);
             secondDiff = dialog->diffView->toPlainText();
             QTest::keyClick(dialog->versionList, Qt::Key_Return);
@@ -131,6 +134,7 @@ void TestRestoreDialog::restoreFromTheKeyboard()
     QCOMPARE(answers.unexpected(), 0);
 
     QCOMPARE(focused, QStringLiteral("versionList"));
+    QCOMPARE(listed, QStringList({userFile(), name}));
     // Newest first: the save of 2 replaced 1; the one before replaced 0.
     QVERIFY2(
         firstDiff.contains(QStringLiteral("\n-export VUTRA_RESTORE=2\n+export VUTRA_RESTORE=1\n")),
