@@ -108,7 +108,7 @@ void RestoreDialog::showChosenVersion()
         : tr("%1 (not there now: a restore creates it)").arg(version.path);
     const QString keptLabel = version.existed
         ? tr("%1 (kept %2)").arg(version.path, timeText(version.time))
-        : tr("%1 (before the save of %2 created it: a restore leaves it empty)")
+        : tr("%1 (before the save of %2 created it: a restore removes it)")
               .arg(version.path, timeText(version.time));
     const QByteArray diff = UnifiedDiff::diff(now, kept, nowLabel, keptLabel);
     if (diff.isEmpty()) {

@@ -42,7 +42,7 @@ public:
     struct Version
     {
         QString path; // the file as the save found it, links resolved
-        bool existed = true; // false: the save created the file, the content is empty
+        bool existed = true; // false: the save created the file; restoring removes it
         QStringList variables; // the variables the save changed in the file
         QList<Setting> settings;
         // Filled in by keep().

@@ -118,11 +118,16 @@ void TestBackups::saveKeepsWhatItReplaces()
     QVERIFY(model.saveChanges());
     const Version created = BackupStore().versions(bashrc).first();
     QVERIFY(!created.existed);
-    // Restored, it leaves the file empty: a restore never deletes.
+    // Restored, the file is gone again, and that restore kept what it removed.
     QString error;
     QVERIFY2(model.restoreVersion(created, &error), qPrintable(error));
-    QVERIFY(QFileInfo(bashrc).isFile());
-    QCOMPARE(TestSupport::readFile(bashrc), QByteArray());
+    QVERIFY(!QFileInfo::exists(bashrc));
+    const Version removed = BackupStore().versions(bashrc).first();
+    QVERIFY(removed.existed);
+    QCOMPARE(contentOf(removed), QByteArray("export VUTRA_BACKUP=3\n"));
+    // Restoring the absence again finds nothing to do.
+    QVERIFY2(model.restoreVersion(created, &error), qPrintable(error));
+    QCOMPARE(BackupStore().versions(bashrc).size(), 3);
 }
 
 void TestBackups::restoreGivesTheOldFileBack_data()
@@ -276,7 +281,7 @@ void TestBackups::restoreRecreatesDeletedFile()
     QString error;
     QVERIFY2(model.restoreVersion(BackupStore().versions().first(), &error), qPrintable(error));
     QCOMPARE(TestSupport::readFile(bashrc), before);
-    // Taking this restore back would leave the file empty, as it was missing.
+    // Taking this restore back would remove the file again, as it was missing.
     const Version undo = BackupStore().versions(bashrc).first();
     QVERIFY(!undo.existed);
 }

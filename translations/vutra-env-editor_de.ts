@@ -27,6 +27,10 @@
         <source>Couldn&apos;t write file %1.</source>
         <translation>Die Datei %1 konnte nicht geschrieben werden.</translation>
     </message>
+    <message>
+        <source>Couldn&apos;t remove file %1.</source>
+        <translation>Die Datei %1 konnte nicht entfernt werden.</translation>
+    </message>
 </context>
 <context>
     <name>DefinitionText</name>
@@ -1213,16 +1217,16 @@
         <translation>%1 (aufbewahrt %2)</translation>
     </message>
     <message>
-        <source>%1 (before the save of %2 created it: a restore leaves it empty)</source>
-        <translation>%1 (bevor das Speichern vom %2 sie anlegte: das Wiederherstellen lässt sie leer)</translation>
-    </message>
-    <message>
         <source>The file holds exactly this version now.</source>
         <translation>Die Datei enthält jetzt genau diese Version.</translation>
     </message>
     <message>
         <source>A restore also puts back the descriptions and critical flags of: %1</source>
         <translation>Das Wiederherstellen setzt auch die Beschreibungen und Kritisch-Markierungen zurück für: %1</translation>
+    </message>
+    <message>
+        <source>%1 (before the save of %2 created it: a restore removes it)</source>
+        <translation>%1 (bevor das Speichern vom %2 sie anlegte: das Wiederherstellen entfernt sie)</translation>
     </message>
 </context>
 <context>
