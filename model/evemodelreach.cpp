@@ -4,7 +4,8 @@
 
 #include <QProcessEnvironment>
 
-ReachText::Verdicts EveModel::reachOf(const PendingChange &change) const
+ReachText::Verdicts EveModel::reachOf(
+    const PendingChange &change, const QList<Reach::Context> &contexts) const
 {
     // The file and its content exactly as the save would leave them.
     SavePlanner plan({change}, {}, isRoot, globalFile, localFile);
@@ -16,8 +17,7 @@ ReachText::Verdicts EveModel::reachOf(const PendingChange &change) const
     for (const FileChange &file : report.files) {
         if (!file.written.contains(change.name))
             continue;
-        for (Reach::Context context : {Reach::Context::NewTerminal, Reach::Context::LoginShell,
-                 Reach::Context::DesktopSession})
+        for (Reach::Context context : contexts)
             verdicts.append({context, reach.verdict(context, file.path, change.name, &file.after)});
         break;
     }
