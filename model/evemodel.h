@@ -110,6 +110,10 @@ public:
     ReachText::Verdicts reachOf(const PendingChange &change,
         const QList<Reach::Context> &contexts = {Reach::Context::NewTerminal,
             Reach::Context::LoginShell, Reach::Context::DesktopSession}) const;
+    // The same for the definition of `name` in a file as a planned save leaves it.
+    ReachText::Verdicts reachIn(const FileChange &file, const QString &name,
+        const QList<Reach::Context> &contexts = {Reach::Context::NewTerminal,
+            Reach::Context::LoginShell, Reach::Context::DesktopSession}) const;
     // The change a save makes of a pending row.
     static PendingChange pendingChangeOf(const VariableRow &row);
     // Puts a version that a save kept back in place of its file, and the descriptions

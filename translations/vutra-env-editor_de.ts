@@ -1259,6 +1259,10 @@
         <source>Save would change nothing.</source>
         <translation>Speichern würde nichts ändern.</translation>
     </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
 </context>
 <context>
     <name>SafeFile</name>
