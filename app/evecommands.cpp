@@ -439,6 +439,7 @@ void Eve::checkWhereItApplies()
 {
     // The changed rows; after a save, the variables it wrote.
     QHash<QString, ReachText::Verdicts> predictions;
+    const QList<Reach::Context> contexts = ReachCheckDialog::checkedContexts();
     QStringList names;
     for (const VariableRow &row : qAsConst(*model->rows)) {
         const QString name = row.at(Column::Variable);
@@ -446,7 +447,7 @@ void Eve::checkWhereItApplies()
             || names.contains(name))
             continue;
         names.append(name);
-        predictions.insert(name, model->reachOf(EveModel::pendingChangeOf(row)));
+        predictions.insert(name, model->reachOf(EveModel::pendingChangeOf(row), contexts));
     }
     if (names.isEmpty()) {
         for (const FileChange &file : model->lastSaveReport().files) {
@@ -456,7 +457,8 @@ void Eve::checkWhereItApplies()
                 names.append(name);
                 for (const VariableRow &row : qAsConst(*model->rows)) {
                     if (row.at(Column::Variable) == name)
-                        predictions.insert(name, model->reachOf(EveModel::pendingChangeOf(row)));
+                        predictions.insert(
+                            name, model->reachOf(EveModel::pendingChangeOf(row), contexts));
                 }
             }
         }

@@ -124,7 +124,12 @@ void Eve::showRestoreDialog()
 void Eve::reviewChanges()
 {
     // The same plan the save would make, with nothing written.
-    ReviewChangesDialog dialog(model->plannedSave(), model->plannedSettings(), model->home, this);
+    const EveModel *planner = model;
+    ReviewChangesDialog dialog(
+        model->plannedSave(), model->plannedSettings(), model->home,
+        [planner](
+            const FileChange &file, const QString &name) { return planner->reachIn(file, name); },
+        this);
     dialog.exec();
 }
 

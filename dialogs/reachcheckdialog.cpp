@@ -15,6 +15,11 @@ enum ColumnOf { Name, Where, Predicted, Seen, Count };
 
 } // namespace
 
+QList<Reach::Context> ReachCheckDialog::checkedContexts()
+{
+    return {std::begin(checked), std::end(checked)};
+}
+
 ReachCheckDialog::ReachCheckDialog(const QHash<QString, ReachText::Verdicts> &predictions,
     const ReachCheck::Request &request, const QString &home, QWidget *parent)
     : QDialog(parent), names(request.names), view(new QTableWidget(this)), status(new QLabel(this))

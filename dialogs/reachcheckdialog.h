@@ -20,6 +20,9 @@ public:
     ReachCheckDialog(const QHash<QString, ReachText::Verdicts> &predictions,
         const ReachCheck::Request &request, const QString &home, QWidget *parent = nullptr);
 
+    // The contexts it checks, those its predictions need.
+    static QList<Reach::Context> checkedContexts();
+
     // The table, for tests: one row per name and context.
     QTableWidget *table() const { return view; }
     bool isChecking() const { return check.isRunning(); }

@@ -23,8 +23,8 @@ QString preformatted(const QString &text)
 
 } // namespace
 
-ReviewChangesDialog::ReviewChangesDialog(
-    const SaveReport &plan, const QList<Setting> &settings, const QString &home, QWidget *parent)
+ReviewChangesDialog::ReviewChangesDialog(const SaveReport &plan, const QList<Setting> &settings,
+    const QString &home, const ReachIn &reachIn, QWidget *parent)
     : QDialog(parent), view(new QTextBrowser(this))
 {
     setWindowTitle(tr("Review Changes"));
@@ -49,6 +49,13 @@ ReviewChangesDialog::ReviewChangesDialog(
                         .arg(tr("Writes: %1")
                                  .arg(file.written.join(QStringLiteral(", ")))
                                  .toHtmlEscaped());
+        for (const QString &name : file.written) {
+            if (reachIn)
+                html += QStringLiteral("<p>%1</p>")
+                            .arg(tr("%1: %2")
+                                     .arg(name, ReachText::summary(reachIn(file, name), home))
+                                     .toHtmlEscaped());
+        }
         if (!file.removed.isEmpty())
             html += QStringLiteral("<p>%1</p>")
                         .arg(tr("Takes out: %1")

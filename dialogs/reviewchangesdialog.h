@@ -1,9 +1,12 @@
 #pragma once
 
+#include "profiles/reachtext.h"
 #include "profiles/saveplanner.h"
 
 #include <QDialog>
 #include <QPair>
+
+#include <functional>
 
 class QTextBrowser;
 
@@ -14,10 +17,13 @@ class ReviewChangesDialog : public QDialog
     Q_OBJECT
 public:
     using Setting = QPair<QString, QString>; // key, value
+    // Where the definition of a name in a planned file applies.
+    using ReachIn = std::function<ReachText::Verdicts(const FileChange &, const QString &)>;
 
-    // `plan` is a save planned without writing; `home` shortens the paths shown.
+    // `plan` is a save planned without writing; `home` shortens the paths shown;
+    // `reachIn`, when given, tells for each written name where it will apply.
     ReviewChangesDialog(const SaveReport &plan, const QList<Setting> &settings, const QString &home,
-        QWidget *parent = nullptr);
+        const ReachIn &reachIn = {}, QWidget *parent = nullptr);
 
     // The review as plain text, as the dialog shows it.
     QString text() const;

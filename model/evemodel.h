@@ -105,9 +105,15 @@ public:
     SaveReport plannedSave() const;
     // The settings entries saveChanges() would change now (key, new value).
     QList<QPair<QString, QString>> plannedSettings() const;
-    // Where the definition that a save would write for `change` applies: new
-    // terminals, login shells and the desktop session, predicted from the files.
-    ReachText::Verdicts reachOf(const PendingChange &change) const;
+    // Where the definition that a save would write for `change` applies in each of
+    // `contexts` (by default those the editor shows), predicted from the files.
+    ReachText::Verdicts reachOf(const PendingChange &change,
+        const QList<Reach::Context> &contexts = {Reach::Context::NewTerminal,
+            Reach::Context::LoginShell, Reach::Context::DesktopSession}) const;
+    // The same for the definition of `name` in a file as a planned save leaves it.
+    ReachText::Verdicts reachIn(const FileChange &file, const QString &name,
+        const QList<Reach::Context> &contexts = {Reach::Context::NewTerminal,
+            Reach::Context::LoginShell, Reach::Context::DesktopSession}) const;
     // The change a save makes of a pending row.
     static PendingChange pendingChangeOf(const VariableRow &row);
     // Puts a version that a save kept back in place of its file, and the descriptions

@@ -4,23 +4,27 @@
 
 #include <QProcessEnvironment>
 
-ReachText::Verdicts EveModel::reachOf(const PendingChange &change) const
+ReachText::Verdicts EveModel::reachOf(
+    const PendingChange &change, const QList<Reach::Context> &contexts) const
 {
     // The file and its content exactly as the save would leave them.
     SavePlanner plan({change}, {}, isRoot, globalFile, localFile);
-    const SaveReport report = plan.dryRun();
+    for (const FileChange &file : plan.dryRun().files) {
+        if (file.written.contains(change.name))
+            return reachIn(file, change.name, contexts);
+    }
+    return {};
+}
+
+ReachText::Verdicts EveModel::reachIn(
+    const FileChange &file, const QString &name, const QList<Reach::Context> &contexts) const
+{
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const Reach::Model reach(
         home, environment.value(QStringLiteral("SHELL")), Reach::Session::detect(environment));
     ReachText::Verdicts verdicts;
-    for (const FileChange &file : report.files) {
-        if (!file.written.contains(change.name))
-            continue;
-        for (Reach::Context context : {Reach::Context::NewTerminal, Reach::Context::LoginShell,
-                 Reach::Context::DesktopSession})
-            verdicts.append({context, reach.verdict(context, file.path, change.name, &file.after)});
-        break;
-    }
+    for (Reach::Context context : contexts)
+        verdicts.append({context, reach.verdict(context, file.path, name, &file.after)});
     return verdicts;
 }
 

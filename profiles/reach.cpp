@@ -1,5 +1,6 @@
 #include "profiles/reach.h"
 
+#include "profiles/fileeditor.h"
 #include "profiles/scriptoutline.h"
 #include "profiles/systempaths.h"
 
@@ -1096,10 +1097,12 @@ Verdict Model::verdict(
     target.baseName = QFileInfo(target.file).fileName();
     target.content = content;
     QFile f(file);
+    QByteArray text;
     if (content || f.exists()) {
         if (!content && !f.open(QIODevice::ReadOnly))
             return unknown(Why::Unreadable, target.file, 0);
-        const ScriptOutline outline(content ? *content : f.readAll());
+        text = content ? *content : f.readAll();
+        const ScriptOutline outline(text);
         target.lines = outline.definitionLines(target.name);
         // Where the file could not be read through, a definition may stand after.
         if (target.lines.isEmpty() && outline.brokenAt())
@@ -1141,8 +1144,15 @@ Verdict Model::verdict(
     }
     if (shell == Shell::Tcsh || shell == Shell::Csh) {
         for (const QString &path : start->files) {
-            if (cleanPath(path) == target.file)
-                return Verdict {Answer::No, Reason {Why::CshExport, target.file, line, 0, {}}};
+            if (cleanPath(path) != target.file)
+                continue;
+            // Saves write setenv into csh files. The guards and conditionals of csh are
+            // not followed here, so where such a line is, csh may or may not get to it.
+            const ShellFile::FileEditor csh(text, ShellFile::Syntax::Csh);
+            const ShellFile::FileEditor::Written setenv = csh.lastAssignment(name);
+            if (setenv.count > 0)
+                return unknown(Why::CshSetenv, target.file, setenv.line);
+            return Verdict {Answer::No, Reason {Why::CshExport, target.file, line, 0, {}}};
         }
         return Verdict {Answer::No, Reason {Why::NotRead, target.file, line, 0, {}}};
     }

@@ -34,6 +34,7 @@ struct Reason
         ConditionFalse, // no: the conditional at `atLine` does not run the line here
         InSubshell, // no: the line runs in a subshell started at `atLine`
         CshExport, // no: csh and tcsh do not understand export lines
+        CshSetenv, // unknown: whether csh gets to the setenv at `line` is not worked out
         InFunction, // unknown: only where the function defined at `atLine` is called
         InConditional, // unknown: depends on the condition at `atLine`
         InLoop, // unknown: inside the loop at `atLine`

@@ -87,6 +87,10 @@ QString ReachText::reason(const Reach::Reason &r, const QString &home)
         return tr("line %1 of %2 runs in a subshell").arg(r.atLine).arg(file);
     case Why::CshExport:
         return tr("csh and tcsh do not understand export lines");
+    case Why::CshSetenv:
+        return tr("whether csh and tcsh get to line %1 of %2 is not worked out")
+            .arg(r.line)
+            .arg(file);
     case Why::InFunction:
         return tr("inside the function at line %1 of %2: applies only where it is called")
             .arg(r.atLine)

@@ -19,6 +19,7 @@ private slots:
     void headersAndFlags();
     void toolTip_data();
     void toolTip();
+    void toolTipOfAChangedRowSaysWhereItApplies();
     void statusTip();
     void modelTester();
 };
@@ -133,6 +134,23 @@ void TestEveModel::toolTip()
     EveModel model;
     *model.rows = {makeRow(QStringLiteral("V"), value, origin)};
     QCOMPARE(model.data(model.index(0, Column::Description), Qt::ToolTipRole).toString(), expected);
+}
+
+void TestEveModel::toolTipOfAChangedRowSaysWhereItApplies()
+{
+    TestSupport::resetSession(); // a bash user again, after init emptied the environment
+    EveModel model;
+    model.home = TestSupport::home();
+    model.localFile = model.home + QStringLiteral("/.bashrc");
+    TestSupport::writeFile(model.localFile, "\n");
+    *model.rows = {makeRow(QStringLiteral("NEW"), QStringLiteral("1"), EveModel::systemMarker(), {},
+                       {}, QStringLiteral("local"), QStringLiteral("1")),
+        makeRow(QStringLiteral("OLD"), QStringLiteral("2"))};
+    const QString changed = model.data(model.index(0, Column::Value), Qt::ToolTipRole).toString();
+    QVERIFY2(changed.contains(QString::fromUtf8("Will apply to: new terminals \u2713")),
+        qPrintable(changed));
+    const QString unchanged = model.data(model.index(1, Column::Value), Qt::ToolTipRole).toString();
+    QVERIFY2(!unchanged.contains(QStringLiteral("Will apply")), qPrintable(unchanged));
 }
 
 void TestEveModel::statusTip()

@@ -287,6 +287,9 @@ void tst_Reach::predictionAndShells_data()
     QTest::newRow("tcsh: export lines in ~/.cshrc")
         << tcsh << Files {{"~/.cshrc", before}} << QByteArray("~/.cshrc") << N << N << N
         << Why::CshExport;
+    QTest::newRow("tcsh: setenv in ~/.cshrc, as a save writes it")
+        << tcsh << Files {{"~/.cshrc", "setenv VUTRA_REACH saved\n"}} << QByteArray("~/.cshrc") << U
+        << U << N << Why::CshSetenv;
     QTest::newRow("tcsh: ~/.tcshrc hides ~/.cshrc")
         << tcsh << Files {{"~/.cshrc", before}, {"~/.tcshrc", "set x = 1\n"}}
         << QByteArray("~/.cshrc") << N << N << N << Why::NotRead;

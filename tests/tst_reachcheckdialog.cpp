@@ -18,6 +18,7 @@ private slots:
     void init() { TestSupport::resetSession(); }
     void showsWhatTheShellsSee();
     void commandSaysWhatItRuns();
+    void commandPredictsEveryCheckedContext();
 };
 
 void TestReachCheckDialog::showsWhatTheShellsSee()
@@ -55,6 +56,34 @@ void TestReachCheckDialog::commandSaysWhatItRuns()
     QVERIFY(window.actionCheckReach->statusTip().contains(QStringLiteral("new terminal")));
     for (QToolBar *bar : window.findChildren<QToolBar *>())
         QVERIFY(!bar->actions().contains(window.actionCheckReach));
+}
+
+void TestReachCheckDialog::commandPredictsEveryCheckedContext()
+{
+    // A new variable goes on top of ~/.bashrc, which only bash reads: an sh login
+    // does not see it, and the prediction for it has to say so, as for the others.
+    const QString home = TestSupport::home();
+    TestSupport::writeFile(home + QStringLiteral("/.bashrc"), "\n");
+    TestSupport::writeFile(home + QStringLiteral("/.profile"), "\n");
+    Eve window;
+    TestSupport::setRows(window.model,
+        {TestSupport::makeRow(QStringLiteral("VUTRA_REACH"), QStringLiteral("saved"),
+            EveModel::systemMarker(), {}, {}, QStringLiteral("local"), QStringLiteral("1"))});
+    QStringList predicted;
+    ModalAnswers answers;
+    answers.then([&predicted](QWidget *modal) {
+        auto *dialog = qobject_cast<ReachCheckDialog *>(modal);
+        QVERIFY(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isChecking(), 10000);
+        for (int row = 0; row < dialog->table()->rowCount(); ++row)
+            predicted.append(dialog->table()->item(row, 2)->text());
+        dialog->reject();
+    });
+    window.actionCheckReach->trigger();
+    QVERIFY(answers.allAnswered());
+    QCOMPARE(predicted.size(), 3);
+    QVERIFY2(predicted.at(0).startsWith(QChar(0x2713)), qPrintable(predicted.at(0)));
+    QVERIFY2(predicted.at(2).startsWith(QChar(0x2717)), qPrintable(predicted.at(2)));
 }
 
 VUTRA_TEST_MAIN(TestReachCheckDialog)

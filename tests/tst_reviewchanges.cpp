@@ -85,6 +85,10 @@ void TestReviewChanges::showsWhatSaveWouldDo()
     QVERIFY2(text.contains("-export EDITOR=vi"_s) && text.contains("+export EDITOR=nano"_s),
         qPrintable(text));
     QVERIFY2(text.contains("-export GONE=1"_s), qPrintable(text));
+    // Where each written variable will apply, as the editor says it.
+    QVERIFY2(
+        text.contains(QString::fromUtf8("EDITOR: Will apply to: new terminals \u2713 \u00b7 ")),
+        qPrintable(text));
     QVERIFY2(text.contains("variables/EDITOR/description = the editor"_s), qPrintable(text));
     QVERIFY2(text.contains("Couldn't save variable BROKEN: its value holds a line break"_s),
         qPrintable(text));

@@ -1161,6 +1161,10 @@
         <source>%1: %2</source>
         <translation>%1: %2</translation>
     </message>
+    <message>
+        <source>whether csh and tcsh get to line %1 of %2 is not worked out</source>
+        <translation>ob csh und tcsh Zeile %1 von %2 erreichen, wird nicht ermittelt</translation>
+    </message>
 </context>
 <context>
     <name>RestoreDialog</name>
@@ -1262,6 +1266,10 @@
     <message>
         <source>Save would change nothing.</source>
         <translation>Speichern würde nichts ändern.</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
