@@ -197,6 +197,11 @@ void TestValuesAsWritten::definitions_data()
     row("escaped characters", "CLASSPATH", "export CLASSPATH=/opt/a\\ b.jar:/opt/c\\$d.jar\n", 1);
     row("multi-assignment line", "PATH",
         "export PATH=$HOME/.local/bin:$PATH JAVA_HOME=/opt/jdk; umask 022\n", 0);
+    // The save adds a line after these, where $PATH already holds ~/.local/bin: the edit
+    // starts from the session's value, or the entry would come twice and stay removed.
+    row("under a condition", "PATH",
+        "if [ -d \"$HOME/.local/bin\" ]; then\n  export PATH=\"$HOME/.local/bin:$PATH\"\nfi\n", 0);
+    row("after &&", "PATH", "[ -d ~/.local/bin ] && export PATH=\"$HOME/.local/bin:$PATH\"\n", 0);
 }
 
 // Opening the editor and pressing OK with the value as it was (a description edited, or
