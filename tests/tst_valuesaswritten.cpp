@@ -144,12 +144,19 @@ void TestValuesAsWritten::scenarioFromKeyboard()
         QVERIFY(editor->valueViews->listEditor->isVisible());
         // Critical: locked until the user unticks the box.
         QVERIFY(editor->valueViews->listEditor->isReadOnly());
-        editor->vipCheck->setFocus(Qt::TabFocusReason);
+        // Tab walks the dialog from where it opened; a dozen steps go round it.
+        const auto tabTo = [](QWidget *target) {
+            for (int step = 0; step < 12 && QApplication::focusWidget() != target; ++step)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            return QApplication::focusWidget() == target;
+        };
+        QVERIFY(QApplication::focusWidget());
+        QVERIFY(tabTo(editor->vipCheck));
         QTest::keyClick(editor->vipCheck, Qt::Key_Space);
         QVERIFY(!editor->valueViews->listEditor->isReadOnly());
 
         QListView *list = editor->valueViews->listEditor->listView();
-        list->setFocus(Qt::TabFocusReason);
+        QVERIFY(tabTo(list));
         QTest::keyClick(list, Qt::Key_Insert);
         QWidget *entry = QApplication::focusWidget();
         QVERIFY(qobject_cast<QLineEdit *>(entry));
