@@ -34,11 +34,14 @@ ShellFile::FileEditor::Written EveModel::writtenDefinition(const VariableRow &ro
 
 namespace {
 
-// The definition's text, when it can be edited as such.
+// The definition's text, when it can be edited as such. A definition under a condition
+// (or after && and the like) gets a new line after it on a save, where the text's own
+// references ($PATH) already hold what the definition added: such an edit starts from
+// the value in this session.
 QString textOf(const ShellFile::FileEditor::Written &written, bool *editable)
 {
     const DefinitionText::Editable text = DefinitionText::fromWord(written.word);
-    *editable = written.count == 1 && text.isEditable();
+    *editable = written.count == 1 && written.inPlace && text.isEditable();
     return *editable ? text.text : QString();
 }
 

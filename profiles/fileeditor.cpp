@@ -609,6 +609,7 @@ FileEditor::Written FileEditor::lastAssignment(const QString &name) const
     int overriding = -1;
     const int target = rewriteTarget(key, &overriding);
     const Occurrence &occurrence = occurrences[size_t(target >= 0 ? target : last)];
+    written.inPlace = target >= 0;
     written.word
         = text.mid(int(occurrence.valueStart), int(occurrence.valueEnd - occurrence.valueStart));
     written.line = 1 + int(lineFeeds(text.constData(), text.constData() + occurrence.position));

@@ -81,12 +81,14 @@ public:
     // The assignment of `name` an edit starts from, in the file as read: the one a
     // rewrite changes in place, else the last one; its value word as the file writes
     // it, the number of its line (from 1), and how many assignments of the name the
-    // file holds outside function bodies (0: none, and the rest is empty).
+    // file holds outside function bodies (0: none, and the rest is empty). `inPlace`:
+    // a rewrite changes this word where it stands, rather than adding a line after it.
     struct Written
     {
         QByteArray word;
         int line = 0;
         int count = 0;
+        bool inPlace = false;
     };
     Written lastAssignment(const QString &name) const;
 

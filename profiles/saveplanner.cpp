@@ -236,7 +236,7 @@ void SavePlanner::Plan::make(const QVector<PendingChange> &changes,
             // In the file it was edited from, the word keeps the definition's quoting; the
             // same word as there leaves the definition, and the file, as they are.
             const ShellFile::FileEditor::Written written = file->editor->lastAssignment(name);
-            if (written.count == 1) {
+            if (written.count == 1 && written.inPlace) {
                 value = DefinitionText::toWord(change.value, written.word);
                 if (value.toUtf8() == written.word)
                     continue;

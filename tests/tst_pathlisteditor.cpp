@@ -6,7 +6,9 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -37,6 +39,7 @@ private slots:
     void textAndListInStep();
     void readOnlyListCanBeBrowsed();
     void browseAddsChosenFolder();
+    void chooserShowsHiddenFolders();
     void everyCommandHasAShortcut();
 
 private:
@@ -310,6 +313,39 @@ void TestPathListEditor::browseAddsChosenFolder()
     QTest::keyClick(editor->listView(), Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(starts.last(), TestSupport::home());
     QCOMPARE(editor->model()->rowCount(), 3);
+}
+
+// PATH often names a hidden folder (~/.local/bin): the chooser lists and returns one.
+void TestPathListEditor::chooserShowsHiddenFolders()
+{
+    QStringList listed;
+    ModalAnswers answers;
+    answers.then([&listed](QWidget *widget) {
+        auto *dialog = qobject_cast<QFileDialog *>(widget);
+        QVERIFY(dialog);
+        auto *view = dialog->findChild<QListView *>(QStringLiteral("listView"));
+        QVERIFY(view);
+        // The dialog lists the folder on a thread of its own.
+        QDeadlineTimer deadline(ModalAnswers::deadlineMs / 2);
+        while (!listed.contains(QLatin1String(".local")) && !deadline.hasExpired()) {
+            QTest::qWait(10);
+            listed.clear();
+            for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+                listed << view->model()->index(row, 0, view->rootIndex()).data().toString();
+        }
+        // Typed: selectFile() leaves the name field alone while it has the focus.
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->clear();
+        QTest::keyClicks(name, QStringLiteral(".local"));
+        QMetaObject::invokeMethod(dialog, "accept"); // protected in QFileDialog, yet a slot
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    const QString chosen = PathListEditor::chooseFolder(editor, TestSupport::home());
+    QVERIFY2(listed.contains(QLatin1String(".local")), qPrintable(listed.join(QLatin1Char(' '))));
+    QCOMPARE(QFileInfo(chosen).canonicalFilePath(), QFileInfo(dir(".local")).canonicalFilePath());
+    QVERIFY(answers.allAnswered());
 }
 
 void TestPathListEditor::everyCommandHasAShortcut()

@@ -144,12 +144,19 @@ void TestValuesAsWritten::scenarioFromKeyboard()
         QVERIFY(editor->valueViews->listEditor->isVisible());
         // Critical: locked until the user unticks the box.
         QVERIFY(editor->valueViews->listEditor->isReadOnly());
-        editor->vipCheck->setFocus(Qt::TabFocusReason);
+        // Tab walks the dialog from where it opened; a dozen steps go round it.
+        const auto tabTo = [](QWidget *target) {
+            for (int step = 0; step < 12 && QApplication::focusWidget() != target; ++step)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            return QApplication::focusWidget() == target;
+        };
+        QVERIFY(QApplication::focusWidget());
+        QVERIFY(tabTo(editor->vipCheck));
         QTest::keyClick(editor->vipCheck, Qt::Key_Space);
         QVERIFY(!editor->valueViews->listEditor->isReadOnly());
 
         QListView *list = editor->valueViews->listEditor->listView();
-        list->setFocus(Qt::TabFocusReason);
+        QVERIFY(tabTo(list));
         QTest::keyClick(list, Qt::Key_Insert);
         QWidget *entry = QApplication::focusWidget();
         QVERIFY(qobject_cast<QLineEdit *>(entry));
@@ -197,6 +204,11 @@ void TestValuesAsWritten::definitions_data()
     row("escaped characters", "CLASSPATH", "export CLASSPATH=/opt/a\\ b.jar:/opt/c\\$d.jar\n", 1);
     row("multi-assignment line", "PATH",
         "export PATH=$HOME/.local/bin:$PATH JAVA_HOME=/opt/jdk; umask 022\n", 0);
+    // The save adds a line after these, where $PATH already holds ~/.local/bin: the edit
+    // starts from the session's value, or the entry would come twice and stay removed.
+    row("under a condition", "PATH",
+        "if [ -d \"$HOME/.local/bin\" ]; then\n  export PATH=\"$HOME/.local/bin:$PATH\"\nfi\n", 0);
+    row("after &&", "PATH", "[ -d ~/.local/bin ] && export PATH=\"$HOME/.local/bin:$PATH\"\n", 0);
 }
 
 // Opening the editor and pressing OK with the value as it was (a description edited, or
