@@ -35,9 +35,9 @@ public:
     // its edit role is that text, so that an edit keeps the definition's references.
     enum Role {
         SessionValueRole = Qt::UserRole + 1, // the value in this session, edited or not
-        WrittenWordRole, // the value word as the Origin file writes it; null without one
+        WrittenWordRole, // the last value word as the Origin file writes it; null without one
         WrittenTextRole, // that word as text to edit, or the word itself where it cannot be
-        WrittenNoteRole, // why that word cannot be edited as text; empty when it can
+        WrittenNoteRole, // why the definition cannot be edited as text; empty when it can
         WrittenLineRole, // the line of that definition in the Origin file; 0 without one
     };
 
@@ -191,6 +191,11 @@ private:
     // The definition of the row's variable in its Origin file, as the file writes it:
     // empty unless the file holds exactly one.
     ShellFile::FileEditor::Written writtenDefinition(const VariableRow &row) const;
+    // The last assignment of the row's variable in its Origin file, however many it holds.
+    ShellFile::FileEditor::Written lastWritten(const VariableRow &row) const;
+    // Why the row's definition is shown as it stands rather than as editable text; empty
+    // when it is editable or the row has no file.
+    QString writtenNote(const VariableRow &row) const;
     // What an edit of the row's value starts from: the definition as text, or the value.
     QString editText(const VariableRow &row) const;
     // Before the row's value changes to `value`: notes what it was. False when `value`

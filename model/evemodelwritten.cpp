@@ -9,11 +9,10 @@
 // definition's text ($HOME/bin:$PATH), not from its expansion in this session, so that
 // what is saved keeps the references the user wrote.
 
-ShellFile::FileEditor::Written EveModel::writtenDefinition(const VariableRow &row) const
+ShellFile::FileEditor::Written EveModel::lastWritten(const VariableRow &row) const
 {
     const QString &origin = row.at(Column::Origin);
-    // csh files write values in csh's words, which the text of an edit does not follow.
-    if (origin == systemMarker() || ShellFile::syntaxOf(origin) == ShellFile::Syntax::Csh)
+    if (origin == systemMarker())
         return {};
     auto known = writtenFiles.constFind(origin);
     if (known == writtenFiles.constEnd()) {
@@ -23,10 +22,18 @@ ShellFile::FileEditor::Written EveModel::writtenDefinition(const VariableRow &ro
         QFile file(origin);
         if (ShellFile::openStartupFile(file) == ShellFile::StartupFileOpen::Opened)
             content = ShellFile::readStartupFile(file);
-        known = writtenFiles.insert(origin, std::make_shared<const ShellFile::FileEditor>(content));
+        known = writtenFiles.insert(origin,
+            std::make_shared<const ShellFile::FileEditor>(content, ShellFile::syntaxOf(origin)));
     }
-    const ShellFile::FileEditor::Written written
-        = (*known)->lastAssignment(row.at(Column::Variable));
+    return (*known)->lastAssignment(row.at(Column::Variable));
+}
+
+ShellFile::FileEditor::Written EveModel::writtenDefinition(const VariableRow &row) const
+{
+    // csh files write values in csh's words, which the text of an edit does not follow.
+    if (ShellFile::syntaxOf(row.at(Column::Origin)) == ShellFile::Syntax::Csh)
+        return {};
+    const ShellFile::FileEditor::Written written = lastWritten(row);
     // Several assignments add up to the value: an edit of the last one alone would change
     // what the others give it.
     return written.count == 1 ? written : ShellFile::FileEditor::Written();
@@ -102,20 +109,42 @@ QVariant EveModel::writtenData(const VariableRow &row, int role) const
     }
     const ShellFile::FileEditor::Written written = writtenDefinition(row);
     switch (role) {
-    case WrittenWordRole:
-        return written.count == 1 ? QString::fromUtf8(written.word) : QString();
+    case WrittenWordRole: {
+        // Where the text cannot be edited, the last definition is shown as it stands.
+        const ShellFile::FileEditor::Written last = lastWritten(row);
+        return last.count > 0 ? QString::fromUtf8(last.word) : QString();
+    }
     case WrittenTextRole: {
         bool editable = false;
         const QString text = textOf(written, &editable);
         return editable ? text : written.count == 1 ? QString::fromUtf8(written.word) : QString();
     }
-    case WrittenNoteRole: {
-        const DefinitionText::Editable text = DefinitionText::fromWord(written.word);
-        return written.count == 1 ? DefinitionText::describe(text.obstacle) : QString();
-    }
+    case WrittenNoteRole:
+        return writtenNote(row);
     case WrittenLineRole:
         return written.line;
     default:
         return QVariant();
     }
+}
+
+QString EveModel::writtenNote(const VariableRow &row) const
+{
+    // Where an edit starts from the value in this session, its references expanded, the
+    // user is told why before replacing the definition with it.
+    const ShellFile::FileEditor::Written last = lastWritten(row);
+    if (last.count == 0)
+        return QString();
+    if (last.count > 1)
+        return tr("The file assigns this variable more than once, and the assignments add "
+                  "up to its value.");
+    if (ShellFile::syntaxOf(row.at(Column::Origin)) == ShellFile::Syntax::Csh)
+        return tr("The file is a csh file, whose values the editor does not take apart.");
+    const DefinitionText::Editable text = DefinitionText::fromWord(last.word);
+    if (!text.isEditable())
+        return DefinitionText::describe(text.obstacle);
+    if (!last.inPlace)
+        return tr("The file assigns this variable under a condition, and a save writes the "
+                  "new value after it.");
+    return QString();
 }

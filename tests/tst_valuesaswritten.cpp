@@ -41,6 +41,8 @@ private slots:
     void inPlaceEditStartsFromText();
     void toolTipShowsBoth();
     void unshowableWordIsReplacedWhole();
+    void definitionNotEditedAsText_data();
+    void definitionNotEditedAsText();
     void systemRowStartsFromSessionValue();
     void lockedListCanBeBrowsed();
     void newVariableFollowsItsName();
@@ -358,6 +360,42 @@ void TestValuesAsWritten::unshowableWordIsReplacedWhole()
     });
     QVERIFY(window->model->saveChanges());
     QCOMPARE(TestSupport::readFile(bashrc()), QByteArray("export GREETING=\"hi there\"\n"));
+}
+
+void TestValuesAsWritten::definitionNotEditedAsText_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("assigned twice")
+        << QByteArray("export GOPATH=\"$HOME/go\"\nexport GOPATH=\"$GOPATH:/opt/go\"\n")
+        << QStringLiteral("\"$GOPATH:/opt/go\"") << QStringLiteral("more than once");
+    QTest::newRow("under a condition")
+        << QByteArray("[ -d ~/.local/bin ] && export GOPATH=\"$HOME/go\"\n")
+        << QStringLiteral("\"$HOME/go\"") << QStringLiteral("under a condition");
+}
+
+// Where an edit can only start from the value in this session, the definition is shown as
+// it stands, with the reason, until the user replaces it with that value as a whole.
+void TestValuesAsWritten::definitionNotEditedAsText()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, word);
+    QFETCH(QString, why);
+    startSession(file, {QStringLiteral("GOPATH")});
+    if (QTest::currentTestFailed())
+        return;
+    const QString session = valueCell(QStringLiteral("GOPATH")).data().toString();
+    edit(QStringLiteral("GOPATH"), [&](uEditor *editor) {
+        ValueViews *views = editor->valueViews;
+        QVERIFY(views->writtenEdit->isVisible());
+        QCOMPARE(views->writtenEdit->text(), word);
+        QVERIFY2(views->writtenNote->text().contains(why), qPrintable(views->writtenNote->text()));
+        QVERIFY(!editor->valueEdit->isVisible());
+        views->replaceButton->click();
+        QVERIFY(editor->valueEdit->isVisible());
+        QCOMPARE(editor->valueEdit->toPlainText(), session);
+    });
 }
 
 void TestValuesAsWritten::systemRowStartsFromSessionValue()

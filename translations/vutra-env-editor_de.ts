@@ -674,6 +674,18 @@
         <source>Couldn&apos;t save variable %1: the shell would not read its value as one complete word (an unmatched quote, back-quote or &quot;$(&quot;, a &quot;|&quot; or &quot;&amp;&amp;&quot; without a command after it, or a form that shells read differently).</source>
         <translation>Die Variable %1 kann nicht gespeichert werden: Die Shell würde ihren Wert nicht als ein vollständiges Wort lesen (ein nicht geschlossenes Anführungszeichen, ein Backquote oder &quot;$(&quot;, ein &quot;|&quot; oder &quot;&amp;&amp;&quot; ohne folgenden Befehl oder eine Form, die Shells verschieden lesen).</translation>
     </message>
+    <message>
+        <source>The file assigns this variable more than once, and the assignments add up to its value.</source>
+        <translation>Die Datei weist diese Variable mehrmals zu, und die Zuweisungen ergeben zusammen ihren Wert.</translation>
+    </message>
+    <message>
+        <source>The file is a csh file, whose values the editor does not take apart.</source>
+        <translation>Die Datei ist eine csh-Datei, deren Werte der Editor nicht zerlegt.</translation>
+    </message>
+    <message>
+        <source>The file assigns this variable under a condition, and a save writes the new value after it.</source>
+        <translation>Die Datei weist diese Variable unter einer Bedingung zu, und das Speichern schreibt den neuen Wert danach.</translation>
+    </message>
 </context>
 <context>
     <name>InstanceLock</name>
