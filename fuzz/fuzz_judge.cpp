@@ -9,7 +9,9 @@
 //   refused.
 // - The file editor's own rewrite and removal: when the judge accepts the result, bash
 //   reads it to the end, and sourcing it (in a shell with nothing to run: no PATH)
-//   leaves every other variable and every function as sourcing the old file does.
+//   leaves every other variable and every function as sourcing the old file does, and
+//   the name itself exported with the value typed (a literal one), or no longer
+//   exported after a removal.
 // - Nothing judged ever runs: the touch commands the grammar plants leave no file.
 
 #include "invariants.h"
@@ -67,6 +69,29 @@ QByteArray sourced(const QByteArray &text, const QList<QByteArray> &names)
     return shell.readAllStandardOutput();
 }
 
+// How a shell that has read the text holds `name`: "x:VALUE" exported, "set:VALUE" not
+// exported, or "unset".
+QByteArray held(const QByteArray &text, const QByteArray &name)
+{
+    QProcess shell;
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("PATH"), QStringLiteral("/nonexistent"));
+    environment.insert(QStringLiteral("HOME"), scratch().path());
+    shell.setProcessEnvironment(environment);
+    shell.setWorkingDirectory(scratch().path());
+    const QByteArray script
+        = ". /dev/stdin >/dev/null 2>&1; if [[ ! ${NAME_+set} ]]; then "
+          "printf unset; elif [[ ${NAME_@a} == *x* ]]; then printf 'x:%s' \"$NAME_\"; "
+          "else printf 'set:%s' \"$NAME_\"; fi";
+    shell.start(QStringLiteral("/bin/bash"),
+        {QStringLiteral("--norc"), QStringLiteral("--noprofile"), QStringLiteral("-c"),
+            QString::fromLatin1(QByteArray(script).replace("NAME_", name))});
+    shell.write(text);
+    shell.closeWriteChannel();
+    Fuzz::require(shell.waitForFinished(10000), "the grammar's files are read in time");
+    return shell.readAllStandardOutput();
+}
+
 const char *const editedValues[] = {"changed", "two words", "nano; INJECTED=1", "$(INJECTED=1)",
     "a'b", "say \"hi\"", "$HOME/bin:$PATH", "x\\"};
 
@@ -116,14 +141,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         break;
     default: {
         ShellFile::FileEditor editor(text);
+        QByteArray expected; // "x:VALUE" as held() gives it; empty when not known
+        bool done = false;
         if (check % 5 == 3) {
             const QString typed = QString::fromUtf8(
                 editedValues[(check / 5) % (sizeof editedValues / sizeof *editedValues)]);
             if (ShellFile::problemWithText(typed) != ShellFile::ValueProblem::None)
                 break;
-            editor.rewrite(name, ShellFile::quoted(typed));
+            done = editor.rewrite(name, ShellFile::quoted(typed)).done();
+            expected = typed.contains(QLatin1Char('$')) ? QByteArray() : "x:" + typed.toUtf8();
         } else {
-            editor.remove(name);
+            done = editor.remove(name).done();
         }
         const QByteArray edited = editor.content();
         if (!accepted(edited))
@@ -137,6 +165,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         others << "INJECTED";
         Fuzz::require(sourced(text, others) == sourced(edited, others),
             "an edit the judge accepts leaves every other variable and function as it was");
+        if (done && check % 5 == 3 && !expected.isEmpty())
+            Fuzz::require(held(edited, grammar.name) == expected,
+                "after a rewrite the shell ends with the name exported with the new value");
+        if (done && check % 5 == 4)
+            Fuzz::require(!held(edited, grammar.name).startsWith("x:"),
+                "after a removal the shell does not export the name");
         break;
     }
     }

@@ -53,7 +53,8 @@ Session sourced(const QString &target, const QString &path)
         if (target == QLatin1String(".bashrc"))
             arguments << QStringLiteral("-i");
         arguments << QStringLiteral("-c")
-                  << QStringLiteral(". \"$1\" >/dev/null 2>&1; env -0; printf '\\001'; declare -f")
+                  << QStringLiteral(
+                         ". \"$1\" >/dev/null 2>&1; command -p env -0; printf '\\001'; declare -f")
                   << QStringLiteral("bash") << path;
         shell.start(QStringLiteral("bash"), arguments);
     }
@@ -200,6 +201,11 @@ void TestCorpus::saveReadsBack_data()
 
     row("debian:profile", ".profile", change, "PATH", "/opt/vutra/bin:/usr/bin:/bin");
     row("debian:profile", ".profile", add, "VUTRA_ADDED", "added value");
+    // PATH comes to every shell exported already, so the assignments left inside the
+    // if still set it once the export is gone.
+    const char *inherited = "the conditional PATH= lines stay and still set the inherited PATH";
+    row("debian:profile", ".profile", remove, "PATH", "", inherited);
+    row("debian:profile", ".profile", rename, "PATH", "VUTRA_PATH", inherited);
     row("debian:dot.bashrc", ".bashrc", change, "LS_OPTIONS", "--color=never");
     row("debian:dot.bashrc", ".bashrc", add, "VUTRA_ADDED", "added value");
     row("debian:dot.bashrc", ".bashrc", remove, "LS_OPTIONS", "");

@@ -133,6 +133,7 @@ private slots:
     void unchangedValueTouchesNoFile();
     void renameRemovesOldDefinition_data();
     void renameRemovesOldDefinition();
+    void unwritableSettingsFailTheSave_data();
     void unwritableSettingsFailTheSave();
 
     // In a private mount namespace
@@ -835,23 +836,37 @@ void TestSaving::renameRemovesOldDefinition()
     QCOMPARE(TestSupport::readFile(bashrc), expected);
 }
 
+void TestSaving::unwritableSettingsFailTheSave_data()
+{
+    QTest::addColumn<bool>("readOnlyDirectory"); // else a directory stands at its path
+    QTest::newRow("a directory where the store goes") << false;
+    QTest::newRow("its directory read-only") << true;
+}
+
 // A settings store that cannot be written fails the save, and the rows stay marked so
 // that the next save stores what this one could not.
 void TestSaving::unwritableSettingsFailTheSave()
 {
+    QFETCH(bool, readOnlyDirectory);
     const QString bashrc = homeFile(QStringLiteral(".bashrc"));
     TestSupport::writeFile(bashrc, "export A=1\n");
     TestSupport::setEnvironment({QStringLiteral("SHELL=/bin/bash"), QStringLiteral("A=1")});
     const QString store = QSettings().fileName();
     QFile::remove(store);
-    QVERIFY(QDir().mkpath(store));
+    QVERIFY(QDir().mkpath(readOnlyDirectory ? QFileInfo(store).path() : store));
 
     EveModel model;
     const int row = rowOf(model, QStringLiteral("A"));
     QVERIFY(row >= 0);
     QVERIFY(model.updateVariable(model.index(row, 0), QStringLiteral("A"), QStringLiteral("2"),
         QStringLiteral("Mine"), Scope::local(), QString()));
-    QVERIFY(!model.saveChanges());
+    bool saved = true;
+    if (!readOnlyDirectory)
+        saved = model.saveChanges();
+    else if (!TestSupport::whileReadOnly(
+                 QFileInfo(store).path(), [&] { saved = model.saveChanges(); }))
+        QSKIP("root cannot be bound by permission bits here (capset refused)");
+    QVERIFY(!saved);
 
     QCOMPARE(model.lastSaveReport().warnings,
         QStringList {QStringLiteral("Couldn't store the descriptions and critical flags in %1; "
@@ -859,8 +874,10 @@ void TestSaving::unwritableSettingsFailTheSave()
                          .arg(store)});
     QCOMPARE(TestSupport::readFile(bashrc), QByteArray("export A=2\n"));
     QVERIFY(!model.rows->at(row).at(Column::Modified).isEmpty());
+    QVERIFY(!QFileInfo(store).isFile());
 
-    QVERIFY(QDir(store).removeRecursively());
+    if (!readOnlyDirectory)
+        QVERIFY(QDir(store).removeRecursively());
     QVERIFY(model.saveChanges());
     QCOMPARE(model.rows->at(row).at(Column::Modified), QString());
     QCOMPARE(TestSupport::readFile(bashrc), QByteArray("export A=2\n"));
