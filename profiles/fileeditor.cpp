@@ -368,10 +368,13 @@ FileEditor::Outcome FileEditor::remove(const QString &name)
     }
 
     // What may still put NAME into the environment, and an "unset" after the last of it.
-    // A function's body counts where the function is called.
+    // A function's body counts where the function is called. So does an assignment left
+    // under a condition once its export is gone: a NAME the shell inherits (PATH always)
+    // stays exported, with the value that assignment gives it.
     const int last = lastOf(key, [&](const Occurrence &occurrence) {
         return !isRemoved(occurrence) && occurrence.context != Context::Function
-            && (exports(occurrence) || occurrence.use == Use::Call)
+            && (exports(occurrence) || occurrence.use == Use::Call
+                || (exported && occurrence.use == Use::Assign))
             && !taken.contains(int(&occurrence - occurrences.data()));
     });
     bool unsetAfter = false;

@@ -202,10 +202,9 @@ void TestCorpus::saveReadsBack_data()
     row("debian:profile", ".profile", change, "PATH", "/opt/vutra/bin:/usr/bin:/bin");
     row("debian:profile", ".profile", add, "VUTRA_ADDED", "added value");
     // PATH comes to every shell exported already, so the assignments left inside the
-    // if still set it once the export is gone.
-    const char *inherited = "the conditional PATH= lines stay and still set the inherited PATH";
-    row("debian:profile", ".profile", remove, "PATH", "", inherited);
-    row("debian:profile", ".profile", rename, "PATH", "VUTRA_PATH", inherited);
+    // if would still set it once the export is gone.
+    row("debian:profile", ".profile", remove, "PATH", "");
+    row("debian:profile", ".profile", rename, "PATH", "VUTRA_PATH");
     row("debian:dot.bashrc", ".bashrc", change, "LS_OPTIONS", "--color=never");
     row("debian:dot.bashrc", ".bashrc", add, "VUTRA_ADDED", "added value");
     row("debian:dot.bashrc", ".bashrc", remove, "LS_OPTIONS", "");

@@ -348,6 +348,10 @@ void TestProfileEdit::edit_data()
         "export A=2\n(export A=1)\n", Kind::Added);
     remove("inside if: unset after it", "if true; then\n  export A=1\nfi\n", "A",
         "if true; then\n  export A=1\nfi\nunset A\n", Kind::AddedAfter);
+    // Debian's /etc/profile: an inherited PATH would keep the value the if gives it.
+    remove("assignments under a condition, exported after it",
+        "if true; then\n  A=1\nelse\n  A=2\nfi\nexport A\n", "A",
+        "if true; then\n  A=1\nelse\n  A=2\nfi\nunset A\n \n", Kind::AddedAfter);
     remove("inside a subshell", "(export A=1)\n", "A", "(export A=1)\n", Kind::NothingToRemove);
     remove("function body never edited on delete", "f() { export A=1; }\nexport A=2\n", "A",
         "f() { export A=1; }\n \n");
