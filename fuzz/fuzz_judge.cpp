@@ -46,9 +46,9 @@ QByteArray replacedLine(const QByteArray &text, int index, const QByteArray &rep
     return lines.join('\n');
 }
 
-// The variables and functions a shell holds after it has read the text. The text is
-// the grammar's, and runs with nothing to run: no PATH, an empty home.
-QByteArray sourced(const QByteArray &text, const QList<QByteArray> &names)
+// What bash prints running `script` after it has read the text from its standard input.
+// The text is the grammar's, and runs with nothing to run: no PATH, an empty home.
+QByteArray afterReading(const QByteArray &text, const QByteArray &script)
 {
     QProcess shell;
     QProcessEnvironment environment;
@@ -56,40 +56,32 @@ QByteArray sourced(const QByteArray &text, const QList<QByteArray> &names)
     environment.insert(QStringLiteral("HOME"), scratch().path());
     shell.setProcessEnvironment(environment);
     shell.setWorkingDirectory(scratch().path());
-    QByteArray script = ". /dev/stdin >/dev/null 2>&1; declare -p";
-    for (const QByteArray &name : names)
-        script += ' ' + name;
-    script += " 2>/dev/null; declare -f";
     shell.start(QStringLiteral("/bin/bash"),
         {QStringLiteral("--norc"), QStringLiteral("--noprofile"), QStringLiteral("-c"),
-            QString::fromLatin1(script)});
+            QString::fromLatin1(". /dev/stdin >/dev/null 2>&1; " + script)});
     shell.write(text);
     shell.closeWriteChannel();
     Fuzz::require(shell.waitForFinished(10000), "the grammar's files are read in time");
     return shell.readAllStandardOutput();
 }
 
+// The variables and functions a shell holds after it has read the text.
+QByteArray sourced(const QByteArray &text, const QList<QByteArray> &names)
+{
+    QByteArray script = "declare -p";
+    for (const QByteArray &name : names)
+        script += ' ' + name;
+    return afterReading(text, script + " 2>/dev/null; declare -f");
+}
+
 // How a shell that has read the text holds `name`: "x:VALUE" exported, "set:VALUE" not
 // exported, or "unset".
 QByteArray held(const QByteArray &text, const QByteArray &name)
 {
-    QProcess shell;
-    QProcessEnvironment environment;
-    environment.insert(QStringLiteral("PATH"), QStringLiteral("/nonexistent"));
-    environment.insert(QStringLiteral("HOME"), scratch().path());
-    shell.setProcessEnvironment(environment);
-    shell.setWorkingDirectory(scratch().path());
-    const QByteArray script
-        = ". /dev/stdin >/dev/null 2>&1; if [[ ! ${NAME_+set} ]]; then "
-          "printf unset; elif [[ ${NAME_@a} == *x* ]]; then printf 'x:%s' \"$NAME_\"; "
-          "else printf 'set:%s' \"$NAME_\"; fi";
-    shell.start(QStringLiteral("/bin/bash"),
-        {QStringLiteral("--norc"), QStringLiteral("--noprofile"), QStringLiteral("-c"),
-            QString::fromLatin1(QByteArray(script).replace("NAME_", name))});
-    shell.write(text);
-    shell.closeWriteChannel();
-    Fuzz::require(shell.waitForFinished(10000), "the grammar's files are read in time");
-    return shell.readAllStandardOutput();
+    return afterReading(text,
+        QByteArray("if [[ ! ${NAME_+set} ]]; then printf unset; elif [[ ${NAME_@a} == *x* ]]; "
+                   "then printf 'x:%s' \"$NAME_\"; else printf 'set:%s' \"$NAME_\"; fi")
+            .replace("NAME_", name));
 }
 
 const char *const editedValues[] = {"changed", "two words", "nano; INJECTED=1", "$(INJECTED=1)",
