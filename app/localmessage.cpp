@@ -209,7 +209,8 @@ Sent send(
         }
         written += int(qMax<ssize_t>(0, done));
     }
-    // The receiver closes once it has taken the message.
+    // The receiver closes once it has taken the message. A reset is no answer: the
+    // receiver closed with the message unread, or ended before it accepted.
     for (;;) {
         if (!waitFor(fd, POLLIN, deadline)) {
             ::close(fd);
@@ -217,7 +218,7 @@ Sent send(
         }
         char byte;
         const ssize_t got = ::read(fd, &byte, 1);
-        if (got == 0 || (got < 0 && errno == ECONNRESET))
+        if (got == 0)
             break;
         if (got < 0 && errno != EINTR) {
             *error = lastError();

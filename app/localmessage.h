@@ -53,7 +53,7 @@ private:
 enum class Sent {
     Taken, // the receiver read it and closed
     NoConnection, // nobody listens at the path (yet)
-    Failed, // the connection broke before the receiver closed
+    Failed, // the connection broke, or was reset with the message unread
     NotTaken, // the deadline passed before the receiver closed
 };
 

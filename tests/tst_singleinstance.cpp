@@ -3,11 +3,13 @@
 #include "testsupport.h"
 
 #include <QDataStream>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QLocalSocket>
 #include <QMainWindow>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -15,10 +17,16 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstring>
 
+#include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 // Only one copy runs per user and executable; later starts hand over and end.
@@ -34,6 +42,7 @@ private slots:
     void leftLockIsTakenOver_data();
     void leftLockIsTakenOver();
     void stuckCopyMakesLaterStartSayWhy();
+    void copyEndingUnreadMakesLaterStartSayWhy();
     void twentyStartsLeaveOne();
     void otherUserCannotConnect();
     void fallbackRuntimeDirectory_data();
@@ -344,6 +353,57 @@ void TestSingleInstance::stuckCopyMakesLaterStartSayWhy()
     const QString said = QString::fromLocal8Bit(later->readAllStandardError());
     QVERIFY2(said.contains(lock), qPrintable(said));
     QVERIFY2(said.contains(QString::number(stuck->processId())), qPrintable(said));
+}
+
+// A copy that ends, or drops the connection, with the message unread did not take it:
+// the later start ends with 1 and says why, as for a stopped copy. Here this test holds
+// the lock and the socket, and closes the connection once the message has arrived.
+void TestSingleInstance::copyEndingUnreadMakesLaterStartSayWhy()
+{
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcess *first = startEditor(environment);
+    QVERIFY(first->waitForStarted());
+    const QString lock = waitForLockOwner(first->processId(), 15000);
+    QVERIFY(!lock.isEmpty());
+    first->kill();
+    QVERIFY(first->waitForFinished(10000));
+
+    const int held = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    const auto release = qScopeGuard([held]() { ::close(held); });
+    QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+    const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid()) + '\n';
+    QCOMPARE(::pwrite(held, pid.constData(), size_t(pid.size()), 0), ssize_t(pid.size()));
+    const QByteArray socketPath = QFile::encodeName(lock.chopped(5) + QStringLiteral(".socket"));
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    QVERIFY(size_t(socketPath.size()) < sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    QVERIFY(listener >= 0);
+    const auto closeListener = qScopeGuard([listener]() { ::close(listener); });
+    ::unlink(socketPath.constData());
+    QCOMPARE(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    QCOMPARE(::listen(listener, 4), 0);
+
+    QProcess *later = startEditor(environment, QStringList(), QProcess::SeparateChannels);
+    // Accepted, and closed once the message has arrived, without reading it.
+    int connection = -1;
+    QDeadlineTimer deadline(15000);
+    while (connection < 0 && !deadline.hasExpired()) {
+        connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0)
+            QTest::qWait(20);
+    }
+    QVERIFY(connection >= 0);
+    pollfd message {connection, POLLIN, 0};
+    QVERIFY(::poll(&message, 1, 15000) == 1);
+    ::close(connection);
+
+    QCOMPARE(runToEnd(later, 20000), 1);
+    const QString said = QString::fromLocal8Bit(later->readAllStandardError());
+    QVERIFY2(said.contains(lock), qPrintable(said));
+    QVERIFY2(said.contains(QString::number(QCoreApplication::applicationPid())), qPrintable(said));
 }
 
 // Twenty starts at once: one copy runs, every other hands over and ends with 1.
