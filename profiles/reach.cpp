@@ -1,6 +1,7 @@
 #include "profiles/reach.h"
 
 #include "profiles/fileeditor.h"
+#include "profiles/reachcsh.h"
 #include "profiles/scriptoutline.h"
 #include "profiles/systempaths.h"
 
@@ -1102,6 +1103,13 @@ Verdict Model::verdict(
         if (!content && !f.open(QIODevice::ReadOnly))
             return unknown(Why::Unreadable, target.file, 0);
         text = content ? *content : f.readAll();
+    }
+    // csh files are read by csh alone, with rules of their own.
+    const bool cshFile = ShellFile::syntaxOf(target.file) == ShellFile::Syntax::Csh;
+    ShellFile::FileEditor::Written setenv;
+    if (cshFile) {
+        setenv = ShellFile::FileEditor(text, ShellFile::Syntax::Csh).lastAssignment(name);
+    } else if (!text.isEmpty()) {
         const ScriptOutline outline(text);
         target.lines = outline.definitionLines(target.name);
         // Where the file could not be read through, a definition may stand after.
@@ -1109,7 +1117,8 @@ Verdict Model::verdict(
             return Verdict {
                 Answer::Unknown, Reason {Why::Unreadable, target.file, 1, outline.brokenAt(), {}}};
     }
-    const int line = target.lines.isEmpty() ? 1 : target.lines.first();
+    const int line = cshFile ? (setenv.count > 0 ? setenv.line : 1)
+                             : (target.lines.isEmpty() ? 1 : target.lines.first());
 
     Shell shell = shellOf(shellPath);
     bool interactive = context == Context::NewTerminal;
@@ -1143,18 +1152,21 @@ Verdict Model::verdict(
         start->files.append(extra);
     }
     if (shell == Shell::Tcsh || shell == Shell::Csh) {
-        for (const QString &path : start->files) {
-            if (cleanPath(path) != target.file)
-                continue;
-            // Saves write setenv into csh files. The guards and conditionals of csh are
-            // not followed here, so where such a line is, csh may or may not get to it.
-            const ShellFile::FileEditor csh(text, ShellFile::Syntax::Csh);
-            const ShellFile::FileEditor::Written setenv = csh.lastAssignment(name);
-            if (setenv.count > 0)
-                return unknown(Why::CshSetenv, target.file, setenv.line);
+        Csh::Query query;
+        query.shell = shell;
+        query.interactive = interactive;
+        query.login = login;
+        query.files = start->files;
+        query.home = homeDir;
+        query.target = target.file;
+        query.name = target.name;
+        query.line = setenv.count > 0 ? setenv.line : 0;
+        query.text = text;
+        const Verdict v = Csh::verdict(query);
+        if (setenv.count == 0 && v.reason.kind != Why::NotRead
+            && !ScriptOutline(text).definitionLines(target.name).isEmpty())
             return Verdict {Answer::No, Reason {Why::CshExport, target.file, line, 0, {}}};
-        }
-        return Verdict {Answer::No, Reason {Why::NotRead, target.file, line, 0, {}}};
+        return v;
     }
 
     Walker walker(target, homeDir, start->state);

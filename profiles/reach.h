@@ -33,8 +33,13 @@ struct Reason
         AfterExit, // no: the shell ends at `atLine`
         ConditionFalse, // no: the conditional at `atLine` does not run the line here
         InSubshell, // no: the line runs in a subshell started at `atLine`
+        AfterCshGuard, // no: `line` follows csh's exit for non-interactive shells at `atLine`
+        AfterCshExit, // no: csh stops reading the file at the exit at `atLine`
+        CshError, // no: the error at `atLine` ends csh's reading of its start-up files
+        ChangedAfter, // no: `atLine` unsets or sets the variable again
+        MayChangeAfter, // unknown: `atLine` may unset or set the variable again
+        Jump, // unknown: after the goto or onintr at `atLine`, the order is not known
         CshExport, // no: csh and tcsh do not understand export lines
-        CshSetenv, // unknown: whether csh gets to the setenv at `line` is not worked out
         InFunction, // unknown: only where the function defined at `atLine` is called
         InConditional, // unknown: depends on the condition at `atLine`
         InLoop, // unknown: inside the loop at `atLine`

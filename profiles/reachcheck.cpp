@@ -61,11 +61,18 @@ bool ReachCheck::start(const Request &request)
     probes.reserve(3);
     const QString shellName = QFileInfo(request.shell).fileName();
     // A terminal starts the shell interactive; login(1) and sshd start it with "-"
-    // before its name, which every shell family takes as a login.
+    // before its name, which every shell family takes as a login. tcsh sets $prompt,
+    // which csh files test to tell terminals from the rest, only where it reads its
+    // commands as from a terminal: from its input, not from -c.
+    const Reach::Shell shell = Reach::shellOf(request.shell);
+    const bool cshFamily = shell == Reach::Shell::Tcsh || shell == Reach::Shell::Csh;
     probes.emplace_back();
     probes.back().context = Reach::Context::NewTerminal;
-    spawn(
-        probes.back(), request.shell, {request.shell, QStringLiteral("-i"), QStringLiteral("-c")});
+    if (cshFamily)
+        spawn(probes.back(), request.shell, {request.shell, QStringLiteral("-i")}, true);
+    else
+        spawn(probes.back(), request.shell,
+            {request.shell, QStringLiteral("-i"), QStringLiteral("-c")});
     probes.emplace_back();
     probes.back().context = Reach::Context::LoginShell;
     spawn(probes.back(), request.shell, {QLatin1Char('-') + shellName, QStringLiteral("-c")});
@@ -107,7 +114,8 @@ ReachCheck::Seen ReachCheck::seen(Reach::Context context) const
     return {};
 }
 
-void ReachCheck::spawn(Probe &probe, const QString &program, const QStringList &arguments)
+void ReachCheck::spawn(
+    Probe &probe, const QString &program, const QStringList &arguments, bool commandAsInput)
 {
     QString env = QStandardPaths::findExecutable(QStringLiteral("env"));
     if (!isPlainPath(env))
@@ -120,7 +128,30 @@ void ReachCheck::spawn(Probe &probe, const QString &program, const QStringList &
     QList<QByteArray> argv;
     for (const QString &a : arguments)
         argv.append(QFile::encodeName(a));
-    argv.append(command.toUtf8());
+    // The input of a shell that reads its command from there: the command, then its end.
+    // It is written before the shell starts, so nothing waits on the shell to read it.
+    int input = -1;
+    if (commandAsInput) {
+        // An interactive csh saves its history when it exits, where the files set
+        // savehist: the check's command is not to end up in the user's history file.
+        const QByteArray line = "unset savehist; " + command.toUtf8() + '\n';
+        int in[2];
+        if (pipe2(in, O_CLOEXEC) != 0) {
+            probe.seen.status = Seen::Status::Failed;
+            return;
+        }
+        const bool written
+            = ::write(in[1], line.constData(), size_t(line.size())) == ssize_t(line.size());
+        ::close(in[1]);
+        if (!written) {
+            ::close(in[0]);
+            probe.seen.status = Seen::Status::Failed;
+            return;
+        }
+        input = in[0];
+    } else {
+        argv.append(command.toUtf8());
+    }
     QList<QByteArray> envp
         = {"HOME=" + QFile::encodeName(current.home), "USER=" + current.user.toUtf8(),
             "LOGNAME=" + current.user.toUtf8(), "SHELL=" + QFile::encodeName(current.shell),
@@ -137,12 +168,17 @@ void ReachCheck::spawn(Probe &probe, const QString &program, const QStringList &
 
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
+        if (input >= 0)
+            ::close(input);
         probe.seen.status = Seen::Status::Failed;
         return;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (input >= 0)
+        posix_spawn_file_actions_adddup2(&actions, input, 0);
+    else
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const QByteArray home = QFile::encodeName(current.home);
@@ -167,6 +203,8 @@ void ReachCheck::spawn(Probe &probe, const QString &program, const QStringList &
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     ::close(fds[1]);
+    if (input >= 0)
+        ::close(input);
     if (error != 0) {
         ::close(fds[0]);
         probe.seen.status = Seen::Status::Failed;

@@ -12,8 +12,9 @@ class QSocketNotifier;
 class QTimer;
 
 // Asks the user's own shells what they see: starts them in a child process as a new
-// terminal and a login would (a clean environment, no terminal, stdin from
-// /dev/null, its own session and process group, in the home directory), which runs
+// terminal and a login would (a clean environment, no terminal, stdin from /dev/null
+// or, for a csh that reads its command as from a terminal, a pipe holding just that
+// command; its own session and process group, in the home directory), which runs
 // the user's start-up files, and reads back the environment they hand to programs.
 // Each shell is killed with its whole process group once it has answered or after
 // the deadline. Nothing of what they print is kept but the values of the asked names.
@@ -73,7 +74,9 @@ private:
         Seen seen;
     };
 
-    void spawn(Probe &probe, const QString &program, const QStringList &arguments);
+    // `commandAsInput`: the shell reads the command from its input instead of from -c.
+    void spawn(Probe &probe, const QString &program, const QStringList &arguments,
+        bool commandAsInput = false);
     void readFrom(Probe &probe);
     void end(Probe &probe, Seen::Status status);
     void deadlinePassed();

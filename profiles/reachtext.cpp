@@ -87,9 +87,23 @@ QString ReachText::reason(const Reach::Reason &r, const QString &home)
         return tr("line %1 of %2 runs in a subshell").arg(r.atLine).arg(file);
     case Why::CshExport:
         return tr("csh and tcsh do not understand export lines");
-    case Why::CshSetenv:
-        return tr("whether csh and tcsh get to line %1 of %2 is not worked out")
+    case Why::AfterCshGuard:
+        return tr("line %1 is after the exit for non-interactive shells in %2")
             .arg(r.line)
+            .arg(file);
+    case Why::AfterCshExit:
+        return tr("line %1 is after the exit at line %2 of %3").arg(r.line).arg(r.atLine).arg(file);
+    case Why::CshError:
+        return tr("the error at line %1 of %2 ends the reading of the start-up files")
+            .arg(r.atLine)
+            .arg(file);
+    case Why::ChangedAfter:
+        return tr("line %1 of %2 unsets or sets it again").arg(r.atLine).arg(file);
+    case Why::MayChangeAfter:
+        return tr("line %1 of %2 may unset or set it again").arg(r.atLine).arg(file);
+    case Why::Jump:
+        return tr("after the jump at line %1 of %2, the order of the lines is not known")
+            .arg(r.atLine)
             .arg(file);
     case Why::InFunction:
         return tr("inside the function at line %1 of %2: applies only where it is called")

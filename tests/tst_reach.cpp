@@ -3,6 +3,7 @@
 // terminal and as a login.
 
 #include "app/translations.h"
+#include "profiles/fileeditor.h"
 #include "profiles/reach.h"
 #include "profiles/reachcheck.h"
 #include "profiles/reachtext.h"
@@ -284,15 +285,89 @@ void tst_Reach::predictionAndShells_data()
         << QByteArray("~/.profile") << N << U << Y << Why::SourceUnknown;
 
     const QString tcsh = QStringLiteral("/usr/bin/tcsh");
+    const QByteArray setenv = "setenv VUTRA_REACH saved\n";
+    // Debian's /etc/csh.cshrc: key bindings for interactive tcsh, then its drop-ins.
+    const QByteArray etcCshrc = "if ($?tcsh && $?prompt) then\n\tbindkey \"\\e[1~\" "
+                                "beginning-of-line\n\tset autolist\n\tset prompt = \"%m%# \"\n"
+                                "endif\n\nset dir=/etc/csh/cshrc.d\n"
+                                "if (-e $dir && `/bin/ls $dir` != \"\") then\n"
+                                "  foreach FILE (`/bin/ls $dir/*`)\n    source $FILE;\n  end;\n"
+                                "endif\n";
     QTest::newRow("tcsh: export lines in ~/.cshrc")
         << tcsh << Files {{"~/.cshrc", before}} << QByteArray("~/.cshrc") << N << N << N
         << Why::CshExport;
-    QTest::newRow("tcsh: setenv in ~/.cshrc, as a save writes it")
-        << tcsh << Files {{"~/.cshrc", "setenv VUTRA_REACH saved\n"}} << QByteArray("~/.cshrc") << U
-        << U << N << Why::CshSetenv;
+    QTest::newRow("tcsh: setenv in ~/.cshrc, after Debian's /etc/csh.cshrc")
+        << tcsh << Files {{"~/.cshrc", setenv}, {"/etc/csh.cshrc", etcCshrc}}
+        << QByteArray("~/.cshrc") << Y << Y << N << Why::Read;
     QTest::newRow("tcsh: ~/.tcshrc hides ~/.cshrc")
         << tcsh << Files {{"~/.cshrc", before}, {"~/.tcshrc", "set x = 1\n"}}
         << QByteArray("~/.cshrc") << N << N << N << Why::NotRead;
+    QTest::newRow("tcsh: ~/.tcshrc sources ~/.cshrc")
+        << tcsh << Files {{"~/.cshrc", setenv}, {"~/.tcshrc", "source ~/.cshrc\n"}}
+        << QByteArray("~/.cshrc") << Y << Y << N << Why::ReadThrough;
+    QTest::newRow("tcsh: after if (! $?prompt) exit")
+        << tcsh << Files {{"~/.tcshrc", "if (! $?prompt) exit\n" + setenv}}
+        << QByteArray("~/.tcshrc") << Y << N << N << Why::AfterCshGuard;
+    QTest::newRow("tcsh: after if ($?prompt == 0) exit")
+        << tcsh << Files {{"~/.tcshrc", "if ($?prompt == 0) exit\n" + setenv}}
+        << QByteArray("~/.tcshrc") << Y << N << N << Why::AfterCshGuard;
+    QTest::newRow("tcsh: after the block form of the guard")
+        << tcsh
+        << Files {{"~/.cshrc",
+               "if (! $?prompt) then\n  # not interactive\n  exit\nendif\n" + setenv}}
+        << QByteArray("~/.cshrc") << Y << N << N << Why::AfterCshGuard;
+    QTest::newRow("tcsh: a new definition goes above the guard")
+        << tcsh << Files {{"~/.tcshrc", "if (! $?prompt) exit\nset history = 100\n"}}
+        << QByteArray("~/.tcshrc") << Y << Y << N << Why::Read;
+    QTest::newRow("tcsh: inside if ($?prompt) then")
+        << tcsh
+        << Files {{"~/.tcshrc",
+               "if ($?prompt) then\n  set prompt = \"%m> \"\n  " + setenv + "endif\n"}}
+        << QByteArray("~/.tcshrc") << Y << N << N << Why::ConditionFalse;
+    QTest::newRow("tcsh: in the else of if ($?prompt)")
+        << tcsh
+        << Files {{"~/.tcshrc", "if ($?prompt) then\n  set x = 1\nelse\n  " + setenv + "endif\n"}}
+        << QByteArray("~/.tcshrc") << N << Y << N << Why::Read;
+    QTest::newRow("tcsh: in an else if after if (! $?prompt)")
+        << tcsh
+        << Files {{"~/.tcshrc",
+               "if (! $?prompt) then\n  set x = 1\nelse if ($?tcsh) then\n  " + setenv + "endif\n"}}
+        << QByteArray("~/.tcshrc") << Y << N << N << Why::ConditionFalse;
+    QTest::newRow("tcsh: inside a conditional that is not known")
+        << tcsh << Files {{"~/.tcshrc", "if (-d ~/none) then\n  " + setenv + "endif\n"}}
+        << QByteArray("~/.tcshrc") << U << U << N << Why::InConditional;
+    QTest::newRow("tcsh: inside a loop")
+        << tcsh << Files {{"~/.tcshrc", "foreach d (~/none)\n  " + setenv + "end\n"}}
+        << QByteArray("~/.tcshrc") << U << U << N << Why::InLoop;
+    QTest::newRow("tcsh: after an exit at the top")
+        << tcsh << Files {{"~/.tcshrc", "exit\n" + setenv}} << QByteArray("~/.tcshrc") << N << N
+        << N << Why::AfterCshExit;
+    QTest::newRow("tcsh: an exit in ~/.tcshrc ends only that file")
+        << tcsh << Files {{"~/.tcshrc", "exit\n"}, {"~/.login", setenv}} << QByteArray("~/.login")
+        << N << Y << N << Why::Read;
+    QTest::newRow("tcsh: unsetenv after it")
+        << tcsh << Files {{"~/.cshrc", setenv + "unsetenv VUTRA_REACH\n"}} << QByteArray("~/.cshrc")
+        << N << N << N << Why::ChangedAfter;
+    QTest::newRow("tcsh: unsetenv after it for non-interactive shells")
+        << tcsh << Files {{"~/.tcshrc", setenv + "if (! $?prompt) unsetenv VUTRA_REACH\n"}}
+        << QByteArray("~/.tcshrc") << Y << N << N << Why::ChangedAfter;
+    QTest::newRow("tcsh: an exit in a sourced file ends only that file")
+        << tcsh
+        << Files {{"~/.tcshrc", "source ~/.aliases\n" + setenv},
+               {"~/.aliases", "alias ll 'ls -l'\nexit\n"}}
+        << QByteArray("~/.tcshrc") << Y << Y << N << Why::Read;
+    QTest::newRow("tcsh: ~/.login, for logins only")
+        << tcsh << Files {{"~/.cshrc", "set x = 1\n"}, {"~/.login", setenv}}
+        << QByteArray("~/.login") << N << Y << N << Why::Read;
+    QTest::newRow("tcsh: after sourcing a missing file")
+        << tcsh << Files {{"~/.tcshrc", "source ~/.aliases\n" + setenv}} << QByteArray("~/.tcshrc")
+        << N << N << N << Why::CshError;
+    QTest::newRow("tcsh: after a variable that may be unset")
+        << tcsh << Files {{"~/.tcshrc", "setenv MANPATH ${MANPATH}:~/man\n" + setenv}}
+        << QByteArray("~/.tcshrc") << U << U << N << Why::MayStop;
+    QTest::newRow("tcsh: after a goto")
+        << tcsh << Files {{"~/.tcshrc", "goto skip\n" + setenv + "skip:\n"}}
+        << QByteArray("~/.tcshrc") << U << U << N << Why::Jump;
 
     QTest::newRow("root's ~/.bashrc from the base system")
         << bash << Files {{"~/.bashrc", rootBashrc()}, {"~/.profile", rootProfile()}}
@@ -338,10 +413,15 @@ void tst_Reach::predictionAndShells()
     // The shells themselves, after the save has added a definition the file lacked.
     const QByteArray content = TestSupport::readFile(file);
     if (!content.contains("VUTRA_REACH"))
-        writeInPlace(file, "export VUTRA_REACH=saved\n" + content);
+        writeInPlace(file,
+            (ShellFile::syntaxOf(file) == ShellFile::Syntax::Csh ? "setenv VUTRA_REACH saved\n"
+                                                                 : "export VUTRA_REACH=saved\n")
+                + content);
     if (!QFileInfo::exists(shell))
         QSKIP("this shell is not installed (scripts/install-deps.sh installs it)");
-    const bool needsSystemFiles = files.contains("/etc/profile");
+    bool needsSystemFiles = false;
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        needsSystemFiles = needsSystemFiles || it.key().startsWith("/etc/");
     if (needsSystemFiles || !QFileInfo::exists(QStringLiteral("/etc/profile")) || privateEtc) {
         if (!privateEtc)
             QSKIP("no private mount namespace to lay the test's /etc files over the real ones");

@@ -1174,8 +1174,28 @@
         <translation>%1: %2</translation>
     </message>
     <message>
-        <source>whether csh and tcsh get to line %1 of %2 is not worked out</source>
-        <translation>ob csh und tcsh Zeile %1 von %2 erreichen, wird nicht ermittelt</translation>
+        <source>line %1 is after the exit for non-interactive shells in %2</source>
+        <translation>Zeile %1 steht nach dem exit für nicht interaktive Shells in %2</translation>
+    </message>
+    <message>
+        <source>line %1 is after the exit at line %2 of %3</source>
+        <translation>Zeile %1 steht nach dem exit in Zeile %2 von %3</translation>
+    </message>
+    <message>
+        <source>the error at line %1 of %2 ends the reading of the start-up files</source>
+        <translation>der Fehler in Zeile %1 von %2 beendet das Lesen der Startdateien</translation>
+    </message>
+    <message>
+        <source>line %1 of %2 unsets or sets it again</source>
+        <translation>Zeile %1 von %2 entfernt sie wieder oder setzt sie neu</translation>
+    </message>
+    <message>
+        <source>line %1 of %2 may unset or set it again</source>
+        <translation>Zeile %1 von %2 entfernt sie vielleicht wieder oder setzt sie neu</translation>
+    </message>
+    <message>
+        <source>after the jump at line %1 of %2, the order of the lines is not known</source>
+        <translation>nach dem Sprung in Zeile %1 von %2 ist die Reihenfolge der Zeilen nicht bekannt</translation>
     </message>
 </context>
 <context>
