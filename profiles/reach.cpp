@@ -2,6 +2,7 @@
 
 #include "profiles/fileeditor.h"
 #include "profiles/reachcsh.h"
+#include "profiles/reachlogic.h"
 #include "profiles/scriptoutline.h"
 #include "profiles/systempaths.h"
 
@@ -19,30 +20,7 @@ namespace {
 using Node = ScriptOutline::Node;
 using Kind = Node::Kind;
 using Why = Reason::Kind;
-
-enum class Tri { False, True, Unknown };
-
-Tri tnot(Tri t)
-{
-    return t == Tri::Unknown ? t : (t == Tri::True ? Tri::False : Tri::True);
-}
-
-Tri tand(Tri a, Tri b)
-{
-    if (a == Tri::False || b == Tri::False)
-        return Tri::False;
-    return a == Tri::True && b == Tri::True ? Tri::True : Tri::Unknown;
-}
-
-Tri tor(Tri a, Tri b)
-{
-    return tnot(tand(tnot(a), tnot(b)));
-}
-
-Tri fromBool(bool b)
-{
-    return b ? Tri::True : Tri::False;
-}
+using namespace Logic;
 
 // What the walker knows of a word's value.
 struct Value
@@ -75,13 +53,6 @@ bool stops(Flow f)
     return f == Flow::Return || f == Flow::Exit;
 }
 
-// Whether a command runs, and why not or why maybe.
-struct Reachability
-{
-    Tri tri = Tri::True;
-    Reason why;
-};
-
 struct Step
 {
     Tri status = Tri::Unknown;
@@ -108,13 +79,6 @@ struct Target
     QString baseName;
     const QByteArray *content = nullptr; // the file as a save leaves it, if given
 };
-
-QString cleanPath(const QString &path)
-{
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
-}
 
 bool isBash(Shell s)
 {

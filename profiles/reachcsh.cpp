@@ -1,5 +1,6 @@
 #include "profiles/reachcsh.h"
 
+#include "profiles/reachlogic.h"
 #include "profiles/systempaths.h"
 
 #include <QDir>
@@ -17,32 +18,7 @@ namespace Csh {
 namespace {
 
 using Why = Reason::Kind;
-
-enum class Tri { False, True, Unknown };
-
-Tri tnot(Tri t)
-{
-    return t == Tri::Unknown ? t : (t == Tri::True ? Tri::False : Tri::True);
-}
-
-Tri tand(Tri a, Tri b)
-{
-    if (a == Tri::False || b == Tri::False)
-        return Tri::False;
-    return a == Tri::True && b == Tri::True ? Tri::True : Tri::Unknown;
-}
-
-Tri tor(Tri a, Tri b)
-{
-    return tnot(tand(tnot(a), tnot(b)));
-}
-
-// Whether a command runs, and why not or why maybe.
-struct Reachability
-{
-    Tri tri = Tri::True;
-    Reason why;
-};
+using namespace Logic;
 
 Reachability worst(const Reachability &a, const Reachability &b)
 {
@@ -56,13 +32,6 @@ Reachability worst(const Reachability &a, const Reachability &b)
 Reachability because(Tri tri, Why why, const QString &file, int atLine)
 {
     return Reachability {tri, Reason {why, file, 0, atLine, {}}};
-}
-
-QString cleanPath(const QString &path)
-{
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
 
 bool isNameStart(char c)
