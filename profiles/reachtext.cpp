@@ -123,6 +123,8 @@ QString ReachText::reason(const Reach::Reason &r, const QString &home)
         return r.atLine ? tr("%1 cannot be read past line %2").arg(file).arg(r.atLine)
                         : tr("%1 cannot be read").arg(file);
     case Why::UnknownShell:
+        if (other.isEmpty())
+            return tr("the session names no login shell (SHELL is not set)");
         return tr("the start-up rules of %1 are not known").arg(other);
     case Why::DesktopUnknown:
         return tr("the kind of desktop session is not known");

@@ -140,6 +140,7 @@ private slots:
     void desktopSession();
     void summaryText_data();
     void summaryText();
+    void unsetShellIsSaidSo();
     void checkRejectsInvalidNames();
     void checkKillsAShellPastItsDeadline();
 
@@ -552,6 +553,18 @@ void tst_Reach::summaryText()
     }
     QCOMPARE(shown, summary);
     QCOMPARE(said, spoken);
+}
+
+// su and cron may leave SHELL out: the reason says so rather than naming nothing.
+void tst_Reach::unsetShellIsSaidSo()
+{
+    const QString home = TestSupport::home();
+    const Reach::Model model(home, QString(), Reach::Session());
+    const Reach::Verdict verdict = model.verdict(
+        Context::NewTerminal, home + QStringLiteral("/.bashrc"), QStringLiteral("A"));
+    QCOMPARE(verdict.answer, Answer::Unknown);
+    const QString text = ReachText::summary({{Context::NewTerminal, verdict}}, home);
+    QVERIFY2(text.contains(QLatin1String("SHELL is not set")), qPrintable(text));
 }
 
 void tst_Reach::checkRejectsInvalidNames()

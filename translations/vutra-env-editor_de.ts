@@ -1197,6 +1197,10 @@
         <source>after the jump at line %1 of %2, the order of the lines is not known</source>
         <translation>nach dem Sprung in Zeile %1 von %2 ist die Reihenfolge der Zeilen nicht bekannt</translation>
     </message>
+    <message>
+        <source>the session names no login shell (SHELL is not set)</source>
+        <translation>die Sitzung nennt keine Login-Shell (SHELL ist nicht gesetzt)</translation>
+    </message>
 </context>
 <context>
     <name>RestoreDialog</name>
