@@ -7,9 +7,11 @@
 ReachText::Verdicts EveModel::reachOf(
     const PendingChange &change, const QList<Reach::Context> &contexts) const
 {
-    // The file and its content exactly as the save would leave them.
+    // The file and its content as the save would leave them. The shells' judgement
+    // is left to the save: this runs at every keystroke in the editor and for every
+    // tool tip of a changed row.
     SavePlanner plan({change}, {}, isRoot, globalFile, localFile);
-    for (const FileChange &file : plan.dryRun().files) {
+    for (const FileChange &file : plan.dryRun(SavePlanner::Judging::Skip).files) {
         if (file.written.contains(change.name))
             return reachIn(file, change.name, contexts);
     }

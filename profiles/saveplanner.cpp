@@ -86,8 +86,8 @@ public:
 
     void make(const QVector<PendingChange> &changes, const QVector<PendingRemoval> &removals,
         bool isRoot, const QString &globalFile, const QString &localFile);
-    // Renders every edited file and has it judged.
-    void finish();
+    // Renders every edited file and, unless told not to, has it judged.
+    void finish(Judging judging = Judging::Judge);
     // Each returns the file that failed, or null.
     FileWork *stage();
     // Keeps the content of every file that changes; the reason when one fails.
@@ -293,13 +293,13 @@ void SavePlanner::Plan::make(const QVector<PendingChange> &changes,
     }
 }
 
-void SavePlanner::Plan::finish()
+void SavePlanner::Plan::finish(Judging judging)
 {
     for (const auto &work : files) {
         work->after = work->editor->content();
         work->changed
             = work->file->existed() ? work->after != work->file->content() : !work->after.isEmpty();
-        if (work->changed)
+        if (work->changed && judging == Judging::Judge)
             judge(*work);
     }
 }
@@ -422,11 +422,11 @@ SaveReport SavePlanner::save(const std::function<void(const QVector<int> &)> &be
     }
 }
 
-SaveReport SavePlanner::dryRun()
+SaveReport SavePlanner::dryRun(Judging judging)
 {
     Plan plan(QHash<QString, QString>(), Plan::Mode::Inspect);
     plan.make(changes, removals, isRoot, globalFile, localFile);
-    plan.finish();
+    plan.finish(judging);
     return reportOf(plan);
 }
 

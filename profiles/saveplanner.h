@@ -105,8 +105,11 @@ public:
     // elsewhere too.
     SaveReport save(const std::function<void(const QVector<int> &changes)> &beforeCommit);
     // Plans as save() does, reading the files but writing nothing: the report holds the
-    // same files and contents, unless a file then fails to be written.
-    SaveReport dryRun();
+    // same files and contents, unless a file then fails to be written. Without the
+    // shells' judgement (which runs them, and takes a while on a long file) it holds
+    // the edited contents even where the save would refuse them.
+    enum class Judging { Judge, Skip };
+    SaveReport dryRun(Judging judging = Judging::Judge);
 
     // After save() or dryRun(): a change could be written nowhere, and the save
     // stopped there; files planned before it are written all the same. Or a backup
