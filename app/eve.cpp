@@ -3,6 +3,7 @@
 #include "app/deferredicons.h"
 #include "app/integration/vutraintegration.h"
 #include "app/pendingrowsproxy.h"
+#include "app/previewicon.h"
 #include "app/variablefilter.h"
 #include "model/evemodel.h"
 #include "model/settingskeys.h"
@@ -135,14 +136,15 @@ Eve::Eve(QWidget *parent) : QMainWindow(parent)
     connect(filterEdit, &QLineEdit::textChanged, this, &Eve::filterChanged);
     connect(actionFilter, &QAction::triggered, this, &Eve::focusFilter);
     connect(actionReview, &QAction::triggered, this, &Eve::reviewChanges);
-    // Read when the tool bar first draws it: the style's fallback alone would load every
-    // image plugin before the table shows. Either icon holds images, so it is never null.
+    // Read when the tool bar first draws it: a theme's icon loads the image plugins.
+    // Either icon holds images, so it is never null.
     const QPointer<QWidget> window(this);
     actionReview->setIcon(DeferredIcons::icon(
         [window]() {
-            const QStyle *style = window ? window->style() : QApplication::style();
-            return QIcon::fromTheme(QStringLiteral("document-preview"),
-                style->standardIcon(QStyle::SP_FileDialogContentsView));
+            const QString name = QStringLiteral("document-preview");
+            if (QIcon::hasThemeIcon(name))
+                return QIcon::fromTheme(name);
+            return drawnPreviewIcon(window ? window->palette() : QApplication::palette());
         },
         true));
 
