@@ -5,9 +5,19 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QVector>
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -16,9 +26,10 @@
 
 namespace {
 
-enum : unsigned char { Space = 1, Special = 2 };
+enum : unsigned char { Space = 1, Special = 2, NameByte = 4 };
 
-// Qt's classes of the bytes of an INI file: blanks, and the bytes its reader stops at.
+// Qt's classes of the bytes of an INI file: blanks, and the bytes its reader stops at;
+// and the bytes of a variable's name.
 struct Traits
 {
     unsigned char of[256] = {};
@@ -32,6 +43,11 @@ struct Traits
         of[int(';')] = Special;
         of[int('=')] = Special;
         of[int('\\')] = Special;
+        for (int c = 0; c < 256; ++c) {
+            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                || c == '_')
+                of[c] |= NameByte;
+        }
     }
 };
 constexpr Traits byteTraits;
@@ -41,16 +57,70 @@ inline unsigned char traits(char c)
     return byteTraits.of[static_cast<unsigned char>(c)];
 }
 
+// Finds the bytes that Qt's reader stops at, going forward: the bytes are classed 64
+// at a time, once each, into a mask of bits, sixteen at a time where the processor
+// allows, since most of a store is plain text between few such bytes.
+class SpecialBytes
+{
+public:
+    SpecialBytes(const char *data, int size) : d(data), size(size) { }
+
+    // The first such byte from `i` on, or the size.
+    int next(int i)
+    {
+        while (i < size) {
+            const int at = i >> 6;
+            if (at != block) {
+                block = at;
+                mask = classify(at << 6);
+            }
+            const quint64 rest = mask >> (i & 63);
+            if (rest != 0)
+                return i + __builtin_ctzll(rest);
+            i = (at + 1) << 6;
+        }
+        return size;
+    }
+
+private:
+    quint64 classify(int start) const
+    {
+        quint64 bits = 0;
+        int i = start;
+#ifdef __SSE2__
+        for (; i - start < 64 && i + 16 <= size; i += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
+            const auto is = [&block](char c) {
+                return _mm_cmpeq_epi8(block, _mm_set1_epi8(c));
+            };
+            const __m128i hits = _mm_or_si128(
+                _mm_or_si128(_mm_or_si128(is('\n'), is('\r')), _mm_or_si128(is('"'), is(';'))),
+                _mm_or_si128(is('='), is('\\')));
+            bits |= quint64(unsigned(_mm_movemask_epi8(hits))) << (i - start);
+        }
+#endif
+        for (; i - start < 64 && i < size; ++i) {
+            if (traits(d[i]) & Special)
+                bits |= quint64(1) << (i - start);
+        }
+        return bits;
+    }
+
+    const char *d;
+    int size;
+    int block = -1;
+    quint64 mask = 0;
+};
+
 // One line as Qt's INI reader cuts it (QConfFileSettingsPrivate::readIniLine): from
 // `dataPos`, the line's start after blanks and comments, its length, and its first "="
 // outside quotes (-1: none). A quote runs on over line ends, a backslash takes the
 // character after it, line end included, and a ";" ends the line outside quotes. Each
 // line begins with the character that ended the one before, so leaving lines out keeps
 // the others cut as they were.
-bool readLine(const QByteArray &data, int &dataPos, int &lineStart, int &lineLen, int &equalsPos)
+bool readLine(const char *d, int dataLen, SpecialBytes &special, int &dataPos, int &lineStart,
+    int &lineLen, int &equalsPos)
 {
-    const char *const d = data.constData();
-    const int dataLen = data.size();
     bool inQuotes = false;
     equalsPos = -1;
 
@@ -60,12 +130,10 @@ bool readLine(const QByteArray &data, int &dataPos, int &lineStart, int &lineLen
 
     int i = lineStart;
     while (i < dataLen) {
-        char ch = d[i];
-        while (!(traits(ch) & Special)) {
-            if (++i == dataLen)
-                goto end;
-            ch = d[i];
-        }
+        i = special.next(i);
+        if (i == dataLen)
+            goto end;
+        const char ch = d[i];
         ++i;
         if (ch == '=') {
             if (!inQuotes && equalsPos == -1)
@@ -107,24 +175,24 @@ end:
     return lineLen > 0;
 }
 
-bool isNameByte(char c)
+inline bool isNameByte(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    return traits(c) & NameByte;
 }
 
 // The variable a line of "[variables]" belongs to, when its key is written plainly:
 // name characters up to a "\" or "/", which Qt reads as they stand. Empty otherwise
 // (no "=", an escape, any other character), and such a line is kept.
-QByteArray plainName(const QByteArray &data, int lineStart, int equalsPos)
+std::string_view plainName(const char *data, int lineStart, int equalsPos)
 {
     if (equalsPos < 0)
-        return QByteArray();
+        return std::string_view();
     int end = lineStart;
-    while (end < equalsPos && isNameByte(data.at(end)))
+    while (end < equalsPos && isNameByte(data[end]))
         ++end;
-    if (end == lineStart || end == equalsPos || (data.at(end) != '\\' && data.at(end) != '/'))
-        return QByteArray();
-    return QByteArray::fromRawData(data.constData() + lineStart, end - lineStart);
+    if (end == lineStart || end == equalsPos || (data[end] != '\\' && data[end] != '/'))
+        return std::string_view();
+    return std::string_view(data + lineStart, size_t(end - lineStart));
 }
 
 // The start never needs the whole store: when it is taken anyway, it is the default
@@ -223,45 +291,112 @@ int privateFile(const QByteArray &text, QString *path)
 
 namespace SettingsSnapshot {
 
-QByteArray startText(const QByteArray &store, const QSet<QString> &names)
+QByteArray startText(const ReadFunction &read, const QSet<QString> &names, int chunk)
 {
     static const QByteArray variablesHeader = QByteArrayLiteral("[variables]");
     // A name outside the Latin-1 bytes of a plain key is never matched, nor needed.
-    QSet<QByteArray> wanted;
-    wanted.reserve(names.size());
-    for (const QString &name : names)
-        wanted.insert(name.toLatin1());
-    QByteArray kept;
-    kept.reserve(store.size() / 8);
+    QVector<QByteArray> bytes;
+    bytes.reserve(names.size());
+    std::unordered_set<std::string_view> wanted;
+    wanted.reserve(size_t(names.size()));
+    for (const QString &name : names) {
+        bytes.append(name.toLatin1());
+        wanted.insert(std::string_view(bytes.last().constData(), size_t(bytes.last().size())));
+    }
+    // Most lines are of names not wanted: a table of their hashes says so first.
+    std::vector<bool> mayBeWanted(4096);
+    // A few bytes of the name are enough to tell most names apart, and cost far less
+    // than hashing all of them.
+    const auto hashOf = [](std::string_view name) {
+        const auto at = [&name](size_t i) {
+            return quint32(static_cast<unsigned char>(name[i]));
+        };
+        const size_t n = name.size();
+        return (quint32(n) ^ (at(n - 1) << 5) ^ (at(n / 2) << 2) ^ (at(n - 1 - n / 3) << 7)
+                   ^ (at(0) << 4))
+            & 4095u;
+    };
+    for (const std::string_view name : wanted) {
+        if (!name.empty())
+            mayBeWanted[hashOf(name)] = true;
+    }
+    std::string lastName;
+    bool lastWanted = true;
 
+    // The store passes through a buffer of a few pages that stays in the cache; a line
+    // that runs to the buffer's end is read again once more of the store is in.
+    QByteArray buffer(qMax(chunk, 1), Qt::Uninitialized);
+    int length = 0;
+    bool atEnd = false;
+    const auto fill = [&](int from) {
+        length -= from;
+        std::memmove(buffer.data(), buffer.constData() + from, size_t(length));
+        if (length == buffer.size())
+            buffer.resize(buffer.size() * 2);
+        const qint64 n = read(buffer.data() + length, buffer.size() - length);
+        if (n <= 0)
+            atEnd = true;
+        else
+            length += int(n);
+    };
+    fill(0);
+    while (!atEnd && length < 3)
+        fill(0);
+
+    QByteArray kept;
     // Qt reads past a UTF-8 byte order mark, and keeps it in the first section.
-    int dataPos = store.startsWith("\xef\xbb\xbf") ? 3 : 0;
-    kept.append(store.constData(), dataPos);
+    int dataPos = length >= 3 && std::memcmp(buffer.constData(), "\xef\xbb\xbf", 3) == 0 ? 3 : 0;
+    kept.append(buffer.constData(), dataPos);
+    SpecialBytes special(buffer.constData(), length);
     bool inVariables = false;
     int lineStart = 0;
     int lineLen = 0;
     int equalsPos = -1;
     for (;;) {
         const int from = dataPos;
-        if (!readLine(store, dataPos, lineStart, lineLen, equalsPos)) {
-            kept.append(store.constData() + from, store.size() - from);
+        const char *const d = buffer.constData();
+        const bool read = readLine(d, length, special, dataPos, lineStart, lineLen, equalsPos);
+        if (dataPos >= length && !atEnd) {
+            fill(from);
+            dataPos = 0;
+            special = SpecialBytes(buffer.constData(), length);
+            continue;
+        }
+        if (!read) {
+            kept.append(d + from, length - from);
             break;
         }
         bool keep = true;
-        if (store.at(lineStart) == '[') {
+        if (d[lineStart] == '[') {
             // Only the header as QSettings writes it; any other spelling is read as
             // another section, which is kept whole.
             inVariables = lineLen == variablesHeader.size()
-                && std::equal(
-                    variablesHeader.cbegin(), variablesHeader.cend(), store.cbegin() + lineStart);
+                && std::equal(variablesHeader.cbegin(), variablesHeader.cend(), d + lineStart);
         } else if (inVariables) {
-            const QByteArray name = plainName(store, lineStart, equalsPos);
-            keep = name.isEmpty() || wanted.contains(name);
+            const std::string_view name = plainName(d, lineStart, equalsPos);
+            if (!name.empty() && name != lastName) {
+                lastName.assign(name.data(), name.size());
+                lastWanted = mayBeWanted[hashOf(name)] && wanted.count(name) != 0;
+            }
+            keep = name.empty() || lastWanted;
         }
         if (keep)
-            kept.append(store.constData() + from, dataPos - from);
+            kept.append(d + from, dataPos - from);
     }
     return kept;
+}
+
+QByteArray startText(const QByteArray &store, const QSet<QString> &names, int chunk)
+{
+    qint64 done = 0;
+    return startText(
+        [&](char *to, qint64 most) {
+            const qint64 n = qMin(most, store.size() - done);
+            std::memcpy(to, store.constData() + done, size_t(n));
+            done += n;
+            return n;
+        },
+        names, chunk);
 }
 
 std::unique_ptr<QSettings> open(const QSet<QString> &names, Path *path)
@@ -276,15 +411,24 @@ std::unique_ptr<QSettings> open(const QSet<QString> &names, Path *path)
     }
     const QFileInfo info(file);
     QFile store(file);
-    if (!info.isFile() || !store.open(QIODevice::ReadOnly))
+    if (!info.isFile() || !store.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return wholeStore(Path::Unreadable, path);
-    const QByteArray data = store.readAll();
-    if (store.error() != QFileDevice::NoError)
+    // Read in pieces, not whole: a few pages that stay in the cache cost far less than
+    // as many fresh pages as the store has.
+    bool failed = false;
+    const QByteArray text = startText(
+        [&](char *to, qint64 most) {
+            const qint64 n = store.read(to, most);
+            failed = failed || n < 0;
+            return n;
+        },
+        names);
+    if (failed)
         return wholeStore(Path::Unreadable, path);
     store.close();
 
     QString textPath;
-    const int fd = privateFile(startText(data, names), &textPath);
+    const int fd = privateFile(text, &textPath);
     if (fd < 0)
         return wholeStore(Path::NoPrivateFile, path);
     // Qt reads the file whole as the object is made, and never again unless it is

@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QSettings;
@@ -24,7 +25,12 @@ namespace SettingsSnapshot {
 // backslash or slash. Lines are cut as Qt's reader cuts them (quotes, escaped line
 // ends and comments included); a key that is escaped, or written in any other way,
 // stays, as does every line of any other section.
-QByteArray startText(const QByteArray &store, const QSet<QString> &names);
+// `chunk` is the size of the piece read at a time.
+QByteArray startText(const QByteArray &store, const QSet<QString> &names, int chunk = 65536);
+// The same of a store read through `read` (into `to`, at most `most` bytes; the bytes
+// read, 0 at the end, less than 0 on an error).
+using ReadFunction = std::function<qint64(char *to, qint64 most)>;
+QByteArray startText(const ReadFunction &read, const QSet<QString> &names, int chunk = 65536);
 
 // Why open() took the store itself, or nothing when it took the snapshot.
 enum class Path {

@@ -183,6 +183,9 @@ void TestSettingsSnapshot::randomStoresReadAsQtReadsThem()
         const std::unique_ptr<QSettings> snapshot = SettingsSnapshot::open(setOf(wanted), &path);
         QCOMPARE(path, Path::Snapshot);
         compareWithStore(*snapshot, wanted);
+        const QByteArray bytes = TestSupport::readFile(storeFile());
+        QCOMPARE(SettingsSnapshot::startText(bytes, setOf(wanted), 1 + random.below(64)),
+            SettingsSnapshot::startText(bytes, setOf(wanted), bytes.size() + 1));
         if (QTest::currentTestFailed())
             qWarning("seed %u, round %d:\n%s", seed, round,
                 TestSupport::readFile(storeFile()).constData());
@@ -281,6 +284,10 @@ void TestSettingsSnapshot::handWrittenStores()
     const std::unique_ptr<QSettings> snapshot = SettingsSnapshot::open(setOf(wanted), &path);
     QCOMPARE(path, Path::Snapshot);
     compareWithStore(*snapshot, wanted);
+    // Read in pieces of any size, lines across their ends, the text is the same.
+    const QByteArray whole = SettingsSnapshot::startText(store, setOf(wanted), store.size() + 1);
+    for (int chunk = 1; chunk <= 17; ++chunk)
+        QCOMPARE(SettingsSnapshot::startText(store, setOf(wanted), chunk), whole);
 }
 
 void TestSettingsSnapshot::leavesOutOnlyTheLinesOfOtherNames()
@@ -377,7 +384,7 @@ void TestSettingsSnapshot::startRowsAreTheStoresEntries()
     }
     EveModel model;
     const QSettings store;
-    QStringList described;
+    QHash<QString, QStringList> entries;
     for (const VariableRow &row : qAsConst(*model.rows)) {
         const QString &name = row.at(Column::Variable);
         VariableRow expected = row;
@@ -389,11 +396,15 @@ void TestSettingsSnapshot::startRowsAreTheStoresEntries()
         if (store.contains(SettingsKeys::vip(name)))
             expected[Column::Vip] = store.value(SettingsKeys::vip(name)).toString();
         QCOMPARE(row, expected);
-        if (!row.at(Column::Description).isEmpty())
-            described << name;
+        entries.insert(name, {row.at(Column::Description), row.at(Column::Vip)});
     }
-    described.sort();
-    QCOMPARE(described, strings({"HOME", "OWN", "PATH", "SHELL"}));
+    // The store's entries, an empty one over the catalogue's, and the catalogue's alone.
+    QCOMPARE(entries.value("PATH"_s), QStringList({"mine, \"quoted\"\nnext"_s, QString()}));
+    QCOMPARE(entries.value("LANG"_s).value(0), QString());
+    QCOMPARE(entries.value("OWN"_s), QStringList({"\u00e4\\x"_s, "true"_s}));
+    QCOMPARE(entries.value("EMPTY"_s), QStringList({QString(), "true"_s}));
+    QCOMPARE(entries.value("NONE"_s), QStringList({QString(), QString()}));
+    QVERIFY(!entries.value("HOME"_s).value(0).isEmpty());
     QVERIFY(model.userFiles.contains("~/.extra"_s));
 
     const VariableRows atStart = *model.rows;
