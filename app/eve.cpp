@@ -23,6 +23,8 @@
 #include <QStyledItemDelegate>
 #include <QUndoStack>
 
+#include <memory>
+
 namespace {
 
 // What QStatusBar keeps clear of a message beside its permanent widgets: its margins,
@@ -260,7 +262,12 @@ constexpr int minimumDescriptionWidth = 120;
 
 void Eve::readSettings()
 {
-    QSettings settings;
+    // What the model's start read of the store, which is then let go: the whole store
+    // is read only once something is to be written into it.
+    std::unique_ptr<QSettings> start = model->takeStartSettings();
+    if (!start)
+        start = std::make_unique<QSettings>();
+    QSettings &settings = *start;
     settings.beginGroup(SettingsKeys::mainWindowGroup());
     resize(settings.value(SettingsKeys::size(), QSize(935, 650)).toSize());
     restoreState(settings.value(SettingsKeys::state()).toByteArray(), 0);

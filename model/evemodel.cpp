@@ -1,6 +1,7 @@
 #include "model/evemodel.h"
 
 #include "model/settingskeys.h"
+#include "model/settingssnapshot.h"
 #include "profiles/systempaths.h"
 #include "profiles/targetfiles.h"
 
@@ -10,18 +11,23 @@ EveModel::EveModel(QObject *parent)
     : QAbstractTableModel(parent),
       rows(std::make_unique<VariableRows>()),
       headers(std::make_unique<QStringList>()),
-      deletedRows(std::make_unique<VariableRows>()),
-      settingsStore(std::make_unique<QSettings>())
+      deletedRows(std::make_unique<VariableRows>())
 {
     *headers << tr("Variable") << tr("Value") << tr("Origin") << tr("Description");
 
     loadEnvironment(*rows);
+    QSet<QString> names;
+    names.reserve(rows->size());
+    for (const VariableRow &row : qAsConst(*rows))
+        names.insert(row.at(Column::Variable));
+    startStore = SettingsSnapshot::open(names);
+    applyStoredEntries(*rows, *startStore);
 
     TargetFiles::defaults(shellType, home, globalFile, localFile);
     selectTargetFiles(shellType, globalFile, localFile);
 
     {
-        QSettings settings;
+        QSettings &settings = *startStore;
         settings.beginGroup(SettingsKeys::configFilesGroup());
         systemFiles = settings.value(SettingsKeys::systemFiles()).toStringList();
         // Other shells have no stored list: theirs starts from the default file alone.
@@ -45,6 +51,17 @@ EveModel::EveModel(QObject *parent)
 
 EveModel::~EveModel() = default;
 
+std::unique_ptr<QSettings> EveModel::takeStartSettings()
+{
+    return std::move(startStore);
+}
+
+void EveModel::holdSettingsStore() const
+{
+    if (!settingsStore)
+        settingsStore = std::make_unique<QSettings>();
+}
+
 void EveModel::selectTargetFiles(int shellType, QString &globalFile, QString &localFile)
 {
     TargetFiles::select(shellType, home, globalFile, localFile);
@@ -60,6 +77,8 @@ bool EveModel::reload()
     // The new snapshot is taken aside: the rows may change only inside the reset.
     VariableRows fresh;
     loadEnvironment(fresh);
+    holdSettingsStore();
+    applyStoredEntries(fresh, QSettings());
 
     beginResetModel();
     forgetOrder();

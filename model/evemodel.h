@@ -126,8 +126,14 @@ public:
     using Confirmation = std::function<bool(const QModelIndex &index)>;
     void setCriticalChangeConfirmation(Confirmation confirm);
 
-    // Environment snapshot.
+    // Environment snapshot: every variable of the environment with its catalogue entry.
     void loadEnvironment(VariableRows &target);
+    // Puts the descriptions and flags that `settings` holds for the rows into them; a
+    // stored key wins over the catalogue even when it is empty.
+    static void applyStoredEntries(VariableRows &target, const QSettings &settings);
+    // The settings as the start read them, for the rest of the start (the window's
+    // size and columns); null once taken. Only the variables of the rows are in it.
+    std::unique_ptr<QSettings> takeStartSettings();
     void detectUserAndShell(const QString &name, const QString &value);
     // Built-in descriptions and critical flags of well-known variables.
     void applyCatalogue(VariableRow &row) const;
@@ -217,10 +223,14 @@ private:
     VariableRows removed;
     QStringList unreadable;
     SaveReport saveReport;
-    // Held for the model's life: every other QSettings of the process shares the store
-    // that this one read, so that a large store is parsed once, not once per object
-    // (Qt keeps a store no object holds only while it is small).
-    std::unique_ptr<QSettings> settingsStore;
+    // From the first save, reload or restore on, held for the model's life: every other
+    // QSettings of the process shares the store that this one read, so that a large
+    // store is parsed once, not once per object (Qt keeps a store no object holds only
+    // while it is small), and read again only when its file changed. The start reads a
+    // snapshot instead (startStore), so that a store nothing writes is never held whole.
+    void holdSettingsStore() const;
+    mutable std::unique_ptr<QSettings> settingsStore;
+    std::unique_ptr<QSettings> startStore;
     Confirmation confirmCriticalChange;
     // The order of the last sort, while it holds (column -1: none known), and the one
     // row that may stand out of it since (-1: none).

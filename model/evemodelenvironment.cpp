@@ -50,10 +50,6 @@ void EveModel::loadEnvironment(VariableRows &target)
 
     const QString system = systemMarker();
 
-    // One settings object for the whole snapshot; nothing writes to it meanwhile. It
-    // reads the store again only when the file changed since the model's own read.
-    QSettings settings;
-
     QString name;
     QString value;
     for (const QString &entry : environment) {
@@ -66,16 +62,20 @@ void EveModel::loadEnvironment(VariableRows &target)
         row.reserve(Column::Count);
         row << name << value << system << QString() << Scope::local() << QString() << QString();
         applyCatalogue(row);
+        target.append(row);
+    }
+}
 
-        // A stored key wins over the catalogue even when it is empty.
+void EveModel::applyStoredEntries(VariableRows &target, const QSettings &settings)
+{
+    for (VariableRow &row : target) {
+        const QString &name = row.at(Column::Variable);
         const QString description = SettingsKeys::description(name);
         if (settings.contains(description))
             row[Column::Description] = settings.value(description).toString();
         const QString vip = SettingsKeys::vip(name);
         if (settings.contains(vip))
             row[Column::Vip] = settings.value(vip).toString();
-
-        target.append(row);
     }
 }
 

@@ -99,6 +99,7 @@ SavePlanner EveModel::planner(QStringList *renames) const
 
 QList<QPair<QString, QString>> EveModel::plannedSettings() const
 {
+    holdSettingsStore();
     QSettings own;
     own.setFallbacksEnabled(false);
     const QSettings all;
@@ -136,6 +137,7 @@ SaveReport EveModel::plannedSave() const
 
 bool EveModel::saveChanges()
 {
+    holdSettingsStore();
     // The rows of the pending changes, in the planner's order.
     QVector<int> pendingRows;
     for (int i = 0; i < rows->size(); ++i) {
@@ -257,6 +259,7 @@ QHash<QString, BackupStore::Setting> EveModel::settingsToWrite(
 
 bool EveModel::restoreVersion(const BackupStore::Version &version, QString *error)
 {
+    holdSettingsStore();
     QSettings settings;
     settings.setFallbacksEnabled(false);
     // The restore keeps the file as it is now; with it go the entries as they are now,
