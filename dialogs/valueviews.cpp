@@ -146,6 +146,8 @@ void ValueViews::replace()
     valueEdit->show();
     listCheck->show();
     showList(listCheck->isChecked());
+    // The field now shows what the label compared against the written word.
+    updateSessionLabel();
     valueEdit->setFocus(Qt::OtherFocusReason);
     valueEdit->selectAll();
 }

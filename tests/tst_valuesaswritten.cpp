@@ -392,9 +392,12 @@ void TestValuesAsWritten::definitionNotEditedAsText()
         QCOMPARE(views->writtenEdit->text(), word);
         QVERIFY2(views->writtenNote->text().contains(why), qPrintable(views->writtenNote->text()));
         QVERIFY(!editor->valueEdit->isVisible());
+        QVERIFY(views->sessionLabel->isVisible());
         views->replaceButton->click();
         QVERIFY(editor->valueEdit->isVisible());
         QCOMPARE(editor->valueEdit->toPlainText(), session);
+        // The field holds the session's value: the label would only repeat it.
+        QVERIFY(!views->sessionLabel->isVisible());
     });
 }
 
