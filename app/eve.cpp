@@ -23,6 +23,7 @@
 #include <QStyledItemDelegate>
 #include <QUndoStack>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -44,6 +45,32 @@ protected:
         QStyledItemDelegate::initStyleOption(option, index);
         option->textElideMode = Qt::ElideMiddle;
     }
+};
+
+// A value whose definition cannot be edited as text is edited from its value in this
+// session, which replaces the definition as a whole; the editor says why as it opens.
+class ValueDelegate : public QStyledItemDelegate
+{
+public:
+    ValueDelegate(QObject *parent, std::function<void(const QString &note)> noteShown)
+        : QStyledItemDelegate(parent), noteShown(std::move(noteShown))
+    {
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+        const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        const QString note = index.data(EveModel::WrittenNoteRole).toString();
+        if (editor && !note.isEmpty()) {
+            editor->setToolTip(note);
+            noteShown(note);
+        }
+        return editor;
+    }
+
+private:
+    std::function<void(const QString &)> noteShown;
 };
 
 } // namespace
@@ -89,6 +116,11 @@ Eve::Eve(QWidget *parent) : QMainWindow(parent)
     filter->setSourceModel(pending);
     tableView->setModel(filter);
     tableView->setItemDelegateForColumn(Column::Origin, new MiddleElidingDelegate(tableView));
+    tableView->setItemDelegateForColumn(
+        Column::Value, new ValueDelegate(tableView, [this](const QString &note) {
+            statusBar()->showMessage(
+                note + QLatin1Char(' ') + tr("The edit replaces the value as a whole."));
+        }));
     // Room for a row's mark from the start, so that the first mark moves no column.
     tableView->verticalHeader()->setMinimumWidth(
         tableView->verticalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("\u00d7*"))

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 
 #include <memory>
@@ -399,6 +400,19 @@ void TestValuesAsWritten::definitionNotEditedAsText()
         // The field holds the session's value: the label would only repeat it.
         QVERIFY(!views->sessionLabel->isVisible());
     });
+
+    // The table's own editor starts from the same value, and says why.
+    const QModelIndex shown = window->shownIndex(valueCell(QStringLiteral("GOPATH")));
+    window->tableView->setCurrentIndex(shown);
+    window->tableView->edit(shown);
+    auto *editor = qobject_cast<QLineEdit *>(window->tableView->indexWidget(shown));
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), session);
+    QVERIFY2(editor->toolTip().contains(why), qPrintable(editor->toolTip()));
+    const QString message = window->statusBar()->currentMessage();
+    QVERIFY2(message.contains(why) && message.contains(QLatin1String("as a whole")),
+        qPrintable(message));
+    QTest::keyClick(editor, Qt::Key_Escape);
 }
 
 void TestValuesAsWritten::systemRowStartsFromSessionValue()

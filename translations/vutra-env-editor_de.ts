@@ -235,6 +235,10 @@
         <source>%1: %2</source>
         <translation>%1: %2</translation>
     </message>
+    <message>
+        <source>The edit replaces the value as a whole.</source>
+        <translation>Die Bearbeitung ersetzt den Wert als Ganzes.</translation>
+    </message>
 </context>
 <context>
     <name>EveModel</name>
