@@ -74,7 +74,9 @@ ReviewChangesDialog::ReviewChangesDialog(const SaveReport &plan, const QList<Set
     }
     if (!plan.warnings.isEmpty()) {
         anything = true;
-        html += heading(tr("Not saved"));
+        // The save's own words: refusals, and notes on what it does that the user would
+        // not expect (a hard link split, a file no shell reads).
+        html += heading(tr("What the save will report"));
         html += QStringLiteral("<ul>");
         for (const QString &warning : plan.warnings)
             html += QStringLiteral("<li>%1</li>").arg(warning.toHtmlEscaped());

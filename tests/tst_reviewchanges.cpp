@@ -90,6 +90,7 @@ void TestReviewChanges::showsWhatSaveWouldDo()
         text.contains(QString::fromUtf8("EDITOR: Will apply to: new terminals \u2713 \u00b7 ")),
         qPrintable(text));
     QVERIFY2(text.contains("variables/EDITOR/description = the editor"_s), qPrintable(text));
+    QVERIFY2(text.contains("What the save will report"_s), qPrintable(text));
     QVERIFY2(text.contains("Couldn't save variable BROKEN: its value holds a line break"_s),
         qPrintable(text));
     // Only a review: the file and the table are as they were.

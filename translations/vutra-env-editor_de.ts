@@ -1300,16 +1300,16 @@
         <translation>Einstellungen</translation>
     </message>
     <message>
-        <source>Not saved</source>
-        <translation>Nicht gespeichert</translation>
-    </message>
-    <message>
         <source>Save would change nothing.</source>
         <translation>Speichern würde nichts ändern.</translation>
     </message>
     <message>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>What the save will report</source>
+        <translation>Was das Speichern melden wird</translation>
     </message>
 </context>
 <context>
