@@ -4,6 +4,7 @@
 #include "profiles/reachcsh.h"
 #include "profiles/reachlogic.h"
 #include "profiles/scriptoutline.h"
+#include "profiles/startupfile.h"
 #include "profiles/systempaths.h"
 
 #include <QDir>
@@ -107,12 +108,14 @@ public:
         if (isTarget && target.content) {
             text = *target.content;
         } else if (file.exists()) {
-            if (!file.open(QIODevice::ReadOnly)) {
+            // Opened as loading opens start-up files: a FIFO or a device sourced by a
+            // file would hold up the editor for ever, or fill the memory.
+            if (ShellFile::openStartupFile(file) != ShellFile::StartupFileOpen::Opened) {
                 if (isTarget)
                     found(reach, Reason {Why::Unreadable, target.file, firstLine(), 0, {}});
                 return Flow::Continue;
             }
-            text = file.readAll();
+            text = ShellFile::readStartupFile(file);
         } else if (!isTarget) {
             return Flow::Continue;
         }
@@ -1064,9 +1067,9 @@ Verdict Model::verdict(
     QFile f(file);
     QByteArray text;
     if (content || f.exists()) {
-        if (!content && !f.open(QIODevice::ReadOnly))
+        if (!content && ShellFile::openStartupFile(f) != ShellFile::StartupFileOpen::Opened)
             return unknown(Why::Unreadable, target.file, 0);
-        text = content ? *content : f.readAll();
+        text = content ? *content : ShellFile::readStartupFile(f);
     }
     // csh files are read by csh alone, with rules of their own.
     const bool cshFile = ShellFile::syntaxOf(target.file) == ShellFile::Syntax::Csh;

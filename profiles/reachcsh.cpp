@@ -1,6 +1,7 @@
 #include "profiles/reachcsh.h"
 
 #include "profiles/reachlogic.h"
+#include "profiles/startupfile.h"
 #include "profiles/systempaths.h"
 
 #include <QDir>
@@ -316,9 +317,9 @@ private:
             text = query.text;
         } else {
             QFile in(path);
-            if (!in.open(QIODevice::ReadOnly))
+            if (ShellFile::openStartupFile(in) != ShellFile::StartupFileOpen::Opened)
                 return;
-            text = in.readAll();
+            text = ShellFile::readStartupFile(in);
         }
         if (stack.contains(clean) || stack.size() > 16) {
             maybeError(entry, clean, 0);

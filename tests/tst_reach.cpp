@@ -19,8 +19,14 @@
 #include <QTest>
 #include <QTranslator>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using Reach::Answer;
@@ -141,6 +147,7 @@ private slots:
     void summaryText_data();
     void summaryText();
     void unsetShellIsSaidSo();
+    void sourcedPipeIsNotRead();
     void checkRejectsInvalidNames();
     void checkKillsAShellPastItsDeadline();
 
@@ -565,6 +572,37 @@ void tst_Reach::unsetShellIsSaidSo()
     QCOMPARE(verdict.answer, Answer::Unknown);
     const QString text = ReachText::summary({{Context::NewTerminal, verdict}}, home);
     QVERIFY2(text.contains(QLatin1String("SHELL is not set")), qPrintable(text));
+}
+
+// The prediction runs at each keystroke in the editor: a FIFO that a start-up file
+// sources must not hold it up, for sh files as for csh files.
+void tst_Reach::sourcedPipeIsNotRead()
+{
+    const QString pipe = inHome(QStringLiteral("pipe"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    // A writer that never writes: a read of the pipe would wait for ever.
+    const int writer = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_NONBLOCK);
+    QVERIFY(writer >= 0);
+    writeInPlace(inHome(QStringLiteral(".bashrc")), ". ~/pipe\nexport A=1\n");
+    writeInPlace(inHome(QStringLiteral(".tcshrc")), "source ~/pipe\nsetenv A 1\n");
+    // On a thread of its own, left behind if it hangs, so that the test fails rather
+    // than waits.
+    std::packaged_task<int()> task([home = TestSupport::home()]() {
+        int answers = 0;
+        for (const char *shell : {"/bin/bash", "/bin/tcsh"}) {
+            const Reach::Model model(home, QLatin1String(shell), Reach::Session());
+            const QString file = home + QLatin1String(shell[5] == 'b' ? "/.bashrc" : "/.tcshrc");
+            model.verdict(Context::NewTerminal, file, QStringLiteral("A"));
+            ++answers;
+        }
+        return answers;
+    });
+    std::future<int> predicted = task.get_future();
+    std::thread(std::move(task)).detach();
+    const bool ended = predicted.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    ::close(writer);
+    QVERIFY2(ended, "the prediction waited on the pipe");
+    QCOMPARE(predicted.get(), 2);
 }
 
 void tst_Reach::checkRejectsInvalidNames()
