@@ -4,15 +4,14 @@
 #include "profiles/reachcsh.h"
 #include "profiles/reachlogic.h"
 #include "profiles/scriptoutline.h"
+#include "profiles/shellscanner.h"
 #include "profiles/startupfile.h"
 #include "profiles/systempaths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
-#include <cctype>
 #include <optional>
 
 namespace Reach {
@@ -735,8 +734,7 @@ public:
     {
         auto nameLength = [](const QByteArray &s, qsizetype from) {
             qsizetype i = from;
-            while (i < s.size()
-                && (std::isalnum(static_cast<unsigned char>(s.at(i))) || s.at(i) == '_'))
+            while (i < s.size() && ShellFile::isNameChar(s.at(i)))
                 ++i;
             return i - from;
         };
@@ -744,8 +742,7 @@ public:
             *used = 1;
             return parameter("-", interactivity);
         }
-        if (!rest.isEmpty()
-            && (std::isalpha(static_cast<unsigned char>(rest.at(0))) || rest.at(0) == '_')) {
+        if (!rest.isEmpty() && ShellFile::isNameStart(rest.at(0))) {
             *used = nameLength(rest, 0);
             return parameter(rest.left(*used), interactivity);
         }
@@ -790,11 +787,8 @@ public:
                 return fromBool(state.interactive);
             return Tri::Unknown;
         case Value::Unset:
-        case Value::Text: {
-            const QRegularExpression re(
-                QRegularExpression::wildcardToRegularExpression(QString::fromUtf8(pattern)));
-            return fromBool(re.match(QString::fromUtf8(subject.text)).hasMatch());
-        }
+        case Value::Text:
+            return fromBool(globMatches(pattern, subject.text));
         case Value::NonEmpty:
             return pattern == "?*" ? Tri::True : Tri::Unknown;
         case Value::Unknown:

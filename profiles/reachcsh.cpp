@@ -1,6 +1,7 @@
 #include "profiles/reachcsh.h"
 
 #include "profiles/reachlogic.h"
+#include "profiles/shellscanner.h"
 #include "profiles/startupfile.h"
 #include "profiles/systempaths.h"
 
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 
 #include <cctype>
 #include <cstring>
@@ -35,26 +35,12 @@ Reachability because(Tri tri, Why why, const QString &file, int atLine)
     return Reachability {tri, Reason {why, file, 0, atLine, {}}};
 }
 
-bool isNameStart(char c)
-{
-    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
-}
-
-bool isNameChar(char c)
-{
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
+using ShellFile::isNameChar;
+using ShellFile::isNameStart;
 
 bool isGlob(const QByteArray &word)
 {
     return word.contains('*') || word.contains('?') || word.contains('[');
-}
-
-bool matches(const QByteArray &pattern, const QByteArray &name)
-{
-    const QRegularExpression re(
-        QRegularExpression::wildcardToRegularExpression(QString::fromUtf8(pattern)));
-    return re.match(QString::fromUtf8(name)).hasMatch();
 }
 
 struct Token
@@ -635,7 +621,7 @@ private:
         if (head.is("unsetenv")) {
             for (size_t a = i + 1; a < end; ++a) {
                 const QByteArray &word = t[a].text;
-                if (word == query.name || (isGlob(word) && matches(word, query.name)))
+                if (word == query.name || (isGlob(word) && globMatches(word, query.name)))
                     changedAfter(r, f.path, line);
                 setVariable(r, word, false);
             }

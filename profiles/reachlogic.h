@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QString>
 
 // What the sh and csh walkers of Reach share: whether a command runs is true, false or
@@ -48,6 +49,14 @@ inline QString cleanPath(const QString &path)
     const QFileInfo info(path);
     const QString canonical = info.canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+// Whether `text` matches the shell glob `pattern` (`*`, `?`, brackets).
+inline bool globMatches(const QByteArray &pattern, const QByteArray &text)
+{
+    const QRegularExpression re(
+        QRegularExpression::wildcardToRegularExpression(QString::fromUtf8(pattern)));
+    return re.match(QString::fromUtf8(text)).hasMatch();
 }
 
 } // namespace Logic

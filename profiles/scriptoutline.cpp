@@ -1,5 +1,7 @@
 #include "profiles/scriptoutline.h"
 
+#include "profiles/shellscanner.h"
+
 #include <QSet>
 
 namespace {
@@ -12,25 +14,13 @@ struct Token
     int line = 0;
 };
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
+// The shell's classes of characters, as the file editor reads them.
+using ShellFile::isBlank;
+using ShellFile::isNameChar;
+using ShellFile::isNameStart;
 bool isMeta(char c)
 {
-    return isBlank(c) || c == '\n' || c == ';' || c == '&' || c == '|' || c == '<' || c == '>'
-        || c == '(' || c == ')';
-}
-
-bool isNameStart(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-
-bool isNameChar(char c)
-{
-    return isNameStart(c) || (c >= '0' && c <= '9');
+    return ShellFile::endsWord(c);
 }
 
 // Splits the text into words and operators as the shell's tokenizer does, with
