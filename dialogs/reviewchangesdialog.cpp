@@ -49,8 +49,8 @@ ReviewChangesDialog::ReviewChangesDialog(const SaveReport &plan, const QList<Set
                         .arg(tr("Writes: %1")
                                  .arg(file.written.join(QStringLiteral(", ")))
                                  .toHtmlEscaped());
-        for (const QString &name : file.written) {
-            if (reachIn)
+        if (reachIn) {
+            for (const QString &name : file.written)
                 html += QStringLiteral("<p>%1</p>")
                             .arg(tr("%1: %2")
                                      .arg(name, ReachText::summary(reachIn(file, name), home))

@@ -105,15 +105,19 @@ public:
     SaveReport plannedSave() const;
     // The settings entries saveChanges() would change now (key, new value).
     QList<QPair<QString, QString>> plannedSettings() const;
+    // The contexts the editor, the tool tips and the review show.
+    static QList<Reach::Context> shownContexts()
+    {
+        return {Reach::Context::NewTerminal, Reach::Context::LoginShell,
+            Reach::Context::DesktopSession};
+    }
     // Where the definition that a save would write for `change` applies in each of
-    // `contexts` (by default those the editor shows), predicted from the files.
-    ReachText::Verdicts reachOf(const PendingChange &change,
-        const QList<Reach::Context> &contexts = {Reach::Context::NewTerminal,
-            Reach::Context::LoginShell, Reach::Context::DesktopSession}) const;
+    // `contexts`, predicted from the files.
+    ReachText::Verdicts reachOf(
+        const PendingChange &change, const QList<Reach::Context> &contexts = shownContexts()) const;
     // The same for the definition of `name` in a file as a planned save leaves it.
     ReachText::Verdicts reachIn(const FileChange &file, const QString &name,
-        const QList<Reach::Context> &contexts = {Reach::Context::NewTerminal,
-            Reach::Context::LoginShell, Reach::Context::DesktopSession}) const;
+        const QList<Reach::Context> &contexts = shownContexts()) const;
     // The change a save makes of a pending row.
     static PendingChange pendingChangeOf(const VariableRow &row);
     // Puts a version that a save kept back in place of its file, and the descriptions
@@ -199,9 +203,9 @@ private:
     ShellFile::FileEditor::Written writtenDefinition(const VariableRow &row) const;
     // The last assignment of the row's variable in its Origin file, however many it holds.
     ShellFile::FileEditor::Written lastWritten(const VariableRow &row) const;
-    // Why the row's definition is shown as it stands rather than as editable text; empty
-    // when it is editable or the row has no file.
-    QString writtenNote(const VariableRow &row) const;
+    // Why the row's definition, `last` its last assignment, is shown as it stands rather
+    // than as editable text; empty when it is editable or the row has no file.
+    QString writtenNote(const VariableRow &row, const ShellFile::FileEditor::Written &last) const;
     // What an edit of the row's value starts from: the definition as text, or the value.
     QString editText(const VariableRow &row) const;
     // Before the row's value changes to `value`: notes what it was. False when `value`

@@ -28,15 +28,25 @@ ShellFile::FileEditor::Written EveModel::lastWritten(const VariableRow &row) con
     return (*known)->lastAssignment(row.at(Column::Variable));
 }
 
-ShellFile::FileEditor::Written EveModel::writtenDefinition(const VariableRow &row) const
+namespace {
+
+// Of the last assignment in `origin`, the one definition an edit can start from.
+ShellFile::FileEditor::Written onlyDefinition(
+    const QString &origin, const ShellFile::FileEditor::Written &last)
 {
     // csh files write values in csh's words, which the text of an edit does not follow.
-    if (ShellFile::syntaxOf(row.at(Column::Origin)) == ShellFile::Syntax::Csh)
+    if (ShellFile::syntaxOf(origin) == ShellFile::Syntax::Csh)
         return {};
-    const ShellFile::FileEditor::Written written = lastWritten(row);
     // Several assignments add up to the value: an edit of the last one alone would change
     // what the others give it.
-    return written.count == 1 ? written : ShellFile::FileEditor::Written();
+    return last.count == 1 ? last : ShellFile::FileEditor::Written();
+}
+
+} // namespace
+
+ShellFile::FileEditor::Written EveModel::writtenDefinition(const VariableRow &row) const
+{
+    return onlyDefinition(row.at(Column::Origin), lastWritten(row));
 }
 
 namespace {
@@ -107,20 +117,19 @@ QVariant EveModel::writtenData(const VariableRow &row, int role) const
         const auto edited = editedValues.constFind(row.at(Column::Variable));
         return edited == editedValues.constEnd() ? row.at(Column::Value) : edited->sessionValue;
     }
-    const ShellFile::FileEditor::Written written = writtenDefinition(row);
+    const ShellFile::FileEditor::Written last = lastWritten(row);
+    const ShellFile::FileEditor::Written written = onlyDefinition(row.at(Column::Origin), last);
     switch (role) {
-    case WrittenWordRole: {
+    case WrittenWordRole:
         // Where the text cannot be edited, the last definition is shown as it stands.
-        const ShellFile::FileEditor::Written last = lastWritten(row);
         return last.count > 0 ? QString::fromUtf8(last.word) : QString();
-    }
     case WrittenTextRole: {
         bool editable = false;
         const QString text = textOf(written, &editable);
         return editable ? text : written.count == 1 ? QString::fromUtf8(written.word) : QString();
     }
     case WrittenNoteRole:
-        return writtenNote(row);
+        return writtenNote(row, last);
     case WrittenLineRole:
         return written.line;
     default:
@@ -128,11 +137,11 @@ QVariant EveModel::writtenData(const VariableRow &row, int role) const
     }
 }
 
-QString EveModel::writtenNote(const VariableRow &row) const
+QString EveModel::writtenNote(
+    const VariableRow &row, const ShellFile::FileEditor::Written &last) const
 {
     // Where an edit starts from the value in this session, its references expanded, the
     // user is told why before replacing the definition with it.
-    const ShellFile::FileEditor::Written last = lastWritten(row);
     if (last.count == 0)
         return QString();
     if (last.count > 1)

@@ -1124,8 +1124,13 @@ Verdict Model::verdict(
         query.line = setenv.count > 0 ? setenv.line : 0;
         query.text = text;
         const Verdict v = Csh::verdict(query);
-        if (setenv.count == 0 && v.reason.kind != Why::NotRead
-            && !ScriptOutline(text).definitionLines(target.name).isEmpty())
+        // An export line of a csh file, which csh does not understand; the outline of a
+        // file of another syntax is read already.
+        const auto exports = [&]() {
+            return cshFile ? !ScriptOutline(text).definitionLines(target.name).isEmpty()
+                           : !target.lines.isEmpty();
+        };
+        if (setenv.count == 0 && v.reason.kind != Why::NotRead && exports())
             return Verdict {Answer::No, Reason {Why::CshExport, target.file, line, 0, {}}};
         return v;
     }
