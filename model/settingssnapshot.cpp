@@ -1,5 +1,7 @@
 #include "model/settingssnapshot.h"
 
+#include "profiles/memoryfile.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -20,7 +22,6 @@
 #endif
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -259,18 +260,9 @@ private:
 // A memory file of the process holding `text`, by a path that Qt can open (or -1).
 int privateFile(const QByteArray &text, QString *path)
 {
-    const int fd = memfd_create("vutra-settings", MFD_CLOEXEC);
+    const int fd = ShellFile::sealedMemoryFile("vutra-settings", text);
     if (fd < 0)
         return -1;
-    qint64 done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.constData() + done, size_t(text.size() - done));
-        if (n <= 0) {
-            ::close(fd);
-            return -1;
-        }
-        done += n;
-    }
     // A time of its own for each text: Qt keeps a small store it has read by its path
     // after its object is gone, and takes it up again unread while size and time stay;
     // the descriptor's number, and so the path, comes back.

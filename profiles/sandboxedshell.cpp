@@ -1,5 +1,7 @@
 #include "profiles/sandboxedshell.h"
 
+#include "profiles/memoryfile.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -7,7 +9,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <ctime>
 #include <limits>
 #include <vector>
@@ -15,7 +16,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,31 +38,6 @@ struct Descriptor
     }
     int fd;
 };
-
-// The text in an anonymous file that nobody can change any more. Filled through a
-// mapping, so that not one write() is made for it.
-int sealedFile(const QByteArray &text)
-{
-    const int fd = ::memfd_create("vutra-judged-text", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (fd < 0)
-        return -1;
-    bool filled = ::ftruncate(fd, off_t(text.size())) == 0;
-    if (filled && !text.isEmpty()) {
-        void *map = ::mmap(nullptr, size_t(text.size()), PROT_WRITE, MAP_SHARED, fd, 0);
-        filled = map != MAP_FAILED;
-        if (filled) {
-            std::memcpy(map, text.constData(), size_t(text.size()));
-            ::munmap(map, size_t(text.size()));
-        }
-    }
-    if (!filled
-        || ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL)
-            != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 // Sets the limits the judged shell runs under, then becomes that shell. A trampoline,
 // because the process is made without a copy of this one (posix_spawn), and limits
@@ -233,7 +208,7 @@ SandboxedShell::Result SandboxedShell::run(
         trampoline = program(Shell::Bash);
     if (executable.isEmpty() || trampoline.isEmpty())
         return result;
-    const Descriptor input(raised(sealedFile(text)));
+    const Descriptor input(raised(ShellFile::sealedMemoryFile("vutra-judged-text", text)));
     const Descriptor nothing(raised(::open("/dev/null", O_RDONLY | O_CLOEXEC)));
     int out[2] = {-1, -1};
     int err[2] = {-1, -1};
