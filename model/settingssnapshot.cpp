@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -56,6 +55,11 @@ constexpr Traits byteTraits;
 inline unsigned char traits(char c)
 {
     return byteTraits.of[static_cast<unsigned char>(c)];
+}
+
+inline bool isNameByte(char c)
+{
+    return traits(c) & NameByte;
 }
 
 // Finds the bytes that Qt's reader stops at, going forward: the bytes are classed 64
@@ -111,6 +115,107 @@ private:
     int size;
     int block = -1;
     quint64 mask = 0;
+};
+
+// Four classes of the bytes of a buffer, classed once for the whole buffer, 64 bytes to
+// a mask of bits: line feeds, equals signs, backslashes, and the bytes that keep a line
+// from being cut by its line feed alone (carriage returns, quotes, semicolons).
+class LineBytes
+{
+public:
+    void classify(const char *d, int size)
+    {
+        // A word more, so that 64 bits can be read from anywhere in the buffer.
+        const size_t words = size_t(size + 63) / 64 + 1;
+        // Every word of a full 64 bytes is written whole below; only the rest are cleared.
+        for (std::vector<quint64> *masks : {&lineFeeds, &equalsSigns, &backslashes, &others})
+            masks->resize(words);
+        int i = 0;
+#ifdef __SSE2__
+        const __m128i lineFeed = _mm_set1_epi8('\n');
+        const __m128i equals = _mm_set1_epi8('=');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        const __m128i carriageReturn = _mm_set1_epi8('\r');
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i semicolon = _mm_set1_epi8(';');
+        const auto bits = [](__m128i hits) {
+            return quint64(unsigned(_mm_movemask_epi8(hits)));
+        };
+        for (; i + 64 <= size; i += 64) {
+            quint64 feeds = 0;
+            quint64 signs = 0;
+            quint64 slashes = 0;
+            quint64 odd = 0;
+            for (int part = 0; part < 64; part += 16) {
+                const __m128i bytes
+                    = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i + part));
+                feeds |= bits(_mm_cmpeq_epi8(bytes, lineFeed)) << part;
+                signs |= bits(_mm_cmpeq_epi8(bytes, equals)) << part;
+                slashes |= bits(_mm_cmpeq_epi8(bytes, backslash)) << part;
+                odd |= bits(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturn),
+                                             _mm_cmpeq_epi8(bytes, quote)),
+                           _mm_cmpeq_epi8(bytes, semicolon)))
+                    << part;
+            }
+            lineFeeds[size_t(i >> 6)] = feeds;
+            equalsSigns[size_t(i >> 6)] = signs;
+            backslashes[size_t(i >> 6)] = slashes;
+            others[size_t(i >> 6)] = odd;
+        }
+#endif
+        for (std::vector<quint64> *masks : {&lineFeeds, &equalsSigns, &backslashes, &others})
+            std::fill(masks->begin() + (i >> 6), masks->end(), 0);
+        for (; i < size; ++i) {
+            const char c = d[i];
+            const quint64 bit = quint64(1) << (i & 63);
+            if (c == '\n')
+                lineFeeds[size_t(i >> 6)] |= bit;
+            else if (c == '=')
+                equalsSigns[size_t(i >> 6)] |= bit;
+            else if (c == '\\')
+                backslashes[size_t(i >> 6)] |= bit;
+            else if (c == '\r' || c == '"' || c == ';')
+                others[size_t(i >> 6)] |= bit;
+        }
+    }
+
+    // The line feeds of bytes 64 * word to 64 * word + 63.
+    quint64 lineFeedsOf(int word) const
+    {
+        return lineFeeds[size_t(word)];
+    }
+    // 64 bits from `i` on: the first is byte `i`.
+    quint64 equalsSignsFrom(int i) const
+    {
+        return window(equalsSigns, i);
+    }
+    quint64 backslashesFrom(int i) const
+    {
+        return window(backslashes, i);
+    }
+    // Whether [from, to) holds a carriage return, quote or semicolon.
+    bool othersIn(int from, int to) const
+    {
+        for (; to - from > 64; from += 64) {
+            if (window(others, from) != 0)
+                return true;
+        }
+        return to > from && (window(others, from) & (~quint64(0) >> (64 - (to - from)))) != 0;
+    }
+
+private:
+    // The 64 bits from `i` on: most lines fit in them, wherever they start.
+    static quint64 window(const std::vector<quint64> &masks, int i)
+    {
+        const size_t at = size_t(i >> 6);
+        const int shift = i & 63;
+        return (masks[at] >> shift) | ((masks[at + 1] << 1) << (63 - shift));
+    }
+
+    std::vector<quint64> lineFeeds;
+    std::vector<quint64> equalsSigns;
+    std::vector<quint64> backslashes;
+    std::vector<quint64> others;
 };
 
 // One line as Qt's INI reader cuts it (QConfFileSettingsPrivate::readIniLine): from
@@ -176,11 +281,6 @@ end:
     return lineLen > 0;
 }
 
-inline bool isNameByte(char c)
-{
-    return traits(c) & NameByte;
-}
-
 // The variable a line of "[variables]" belongs to, when its key is written plainly:
 // name characters up to a "\" or "/", which Qt reads as they stand. Empty otherwise
 // (no "=", an escape, any other character), and such a line is kept.
@@ -194,6 +294,85 @@ std::string_view plainName(const char *data, int lineStart, int equalsPos)
     if (end == lineStart || end == equalsPos || (data[end] != '\\' && data[end] != '/'))
         return std::string_view();
     return std::string_view(data + lineStart, size_t(end - lineStart));
+}
+
+// Whether the bytes [from, to) are all bytes of a name: sixteen at a time where the
+// processor allows and the buffer reaches.
+bool allNameBytes(const char *d, int from, int to, int size)
+{
+#ifdef __SSE2__
+    for (; from < to && from + 16 <= size; from += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + from));
+        // Signed compares: the bytes from 128 on are below every bound.
+        const __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+        const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
+            _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
+        const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)),
+            _mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1)));
+        const __m128i name
+            = _mm_or_si128(_mm_or_si128(letter, digit), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('_')));
+        const int count = qMin(to - from, 16);
+        const unsigned all = (1u << count) - 1;
+        if ((unsigned(_mm_movemask_epi8(name)) & all) != all)
+            return false;
+    }
+#endif
+    for (; from < to; ++from) {
+        if (!isNameByte(d[from]))
+            return false;
+    }
+    return true;
+}
+
+// Nearly every line of "[variables]" is one QSettings wrote, "NAME\\key=value", with a
+// plain name, and no byte that would carry Qt's reader past its line feed or its first
+// equals sign. Whether the line [start, lineFeed) is such a line, and if so its name;
+// readLine() would cut it the same way.
+bool plainLine(const char *d, int dataLen, const LineBytes &lines, int start, int lineFeed,
+    std::string_view *name)
+{
+    const quint64 slashes = lines.backslashesFrom(start);
+    const quint64 signs = lines.equalsSignsFrom(start);
+    if (slashes == 0 || signs == 0)
+        return false;
+    const int end = start + __builtin_ctzll(slashes);
+    const int equals = start + __builtin_ctzll(signs);
+    // The name's backslash would take an equals sign right after it, as would another
+    // backslash before the sign, and a backslash before the line feed would join the
+    // next line to this one.
+    if (end == start || equals <= end + 1 || equals >= lineFeed || d[equals - 1] == '\\'
+        || d[lineFeed - 1] == '\\' || lines.othersIn(start, lineFeed)
+        || !allNameBytes(d, start, end, dataLen))
+        return false;
+    *name = std::string_view(d + start, size_t(end - start));
+    return true;
+}
+
+// Takes the plain lines that follow the line feed at `dataPos`, appending to `kept`
+// those of wanted names, a line feed at a time from the masks: no line's tests wait for
+// the line before. Returns the line feed before the first other line, or the buffer's
+// last line feed.
+template<typename Wanted>
+int takePlainLines(const char *d, int dataLen, const LineBytes &lines, int dataPos,
+    QByteArray &kept, const Wanted &isWanted)
+{
+    int before = dataPos;
+    const int first = (dataPos + 1) >> 6;
+    for (int word = first; word * 64 < dataLen; ++word) {
+        quint64 feeds = lines.lineFeedsOf(word);
+        if (word == first)
+            feeds &= ~quint64(0) << ((dataPos + 1) & 63);
+        for (; feeds != 0; feeds &= feeds - 1) {
+            const int lineFeed = word * 64 + __builtin_ctzll(feeds);
+            std::string_view name;
+            if (!plainLine(d, dataLen, lines, before + 1, lineFeed, &name))
+                return before;
+            if (isWanted(name))
+                kept.append(d + before, lineFeed - before);
+            before = lineFeed;
+        }
+    }
+    return before;
 }
 
 // The start never needs the whole store: when it is taken anyway, it is the default
@@ -312,8 +491,9 @@ QByteArray startText(const ReadFunction &read, const QSet<QString> &names, int c
         if (!name.empty())
             mayBeWanted[hashOf(name)] = true;
     }
-    std::string lastName;
-    bool lastWanted = true;
+    const auto isWanted = [&](std::string_view name) {
+        return mayBeWanted[hashOf(name)] && wanted.count(name) != 0;
+    };
 
     // The store passes through a buffer of a few pages that stays in the cache; a line
     // that runs to the buffer's end is read again once more of the store is in.
@@ -340,18 +520,23 @@ QByteArray startText(const ReadFunction &read, const QSet<QString> &names, int c
     int dataPos = length >= 3 && std::memcmp(buffer.constData(), "\xef\xbb\xbf", 3) == 0 ? 3 : 0;
     kept.append(buffer.constData(), dataPos);
     SpecialBytes special(buffer.constData(), length);
+    LineBytes lines;
+    lines.classify(buffer.constData(), length);
     bool inVariables = false;
     int lineStart = 0;
     int lineLen = 0;
     int equalsPos = -1;
     for (;;) {
-        const int from = dataPos;
         const char *const d = buffer.constData();
+        if (inVariables && dataPos < length && d[dataPos] == '\n')
+            dataPos = takePlainLines(d, length, lines, dataPos, kept, isWanted);
+        const int from = dataPos;
         const bool read = readLine(d, length, special, dataPos, lineStart, lineLen, equalsPos);
         if (dataPos >= length && !atEnd) {
             fill(from);
             dataPos = 0;
             special = SpecialBytes(buffer.constData(), length);
+            lines.classify(buffer.constData(), length);
             continue;
         }
         if (!read) {
@@ -366,11 +551,7 @@ QByteArray startText(const ReadFunction &read, const QSet<QString> &names, int c
                 && std::equal(variablesHeader.cbegin(), variablesHeader.cend(), d + lineStart);
         } else if (inVariables) {
             const std::string_view name = plainName(d, lineStart, equalsPos);
-            if (!name.empty() && name != lastName) {
-                lastName.assign(name.data(), name.size());
-                lastWanted = mayBeWanted[hashOf(name)] && wanted.count(name) != 0;
-            }
-            keep = name.empty() || lastWanted;
+            keep = name.empty() || isWanted(name);
         }
         if (keep)
             kept.append(d + from, dataPos - from);

@@ -114,6 +114,7 @@ class TestSettingsSnapshot : public QObject
 private slots:
     void init();
     void randomStoresReadAsQtReadsThem();
+    void randomTextsReadAsQtReadsThem();
     void handWrittenStores_data();
     void handWrittenStores();
     void leavesOutOnlyTheLinesOfOtherNames();
@@ -189,6 +190,51 @@ void TestSettingsSnapshot::randomStoresReadAsQtReadsThem()
         if (QTest::currentTestFailed())
             qWarning("seed %u, round %d:\n%s", seed, round,
                 TestSupport::readFile(storeFile()).constData());
+        QVERIFY(!QTest::currentTestFailed());
+    }
+}
+
+// Stores no QSettings wrote: lines of "[variables]" made of the pieces that decide how
+// Qt's reader cuts a line, in lines of every length, so that the short way taken for
+// the lines QSettings writes is checked against Qt itself.
+void TestSettingsSnapshot::randomTextsReadAsQtReadsThem()
+{
+    const quint32 seed = 20270104;
+    Random random(seed);
+    const QStringList wanted = strings({"PATH", "LONG_NAME_OF_MORE_THAN_16", "X"});
+    const QList<QByteArray> names = {"PATH", "PATH", "OTHER", "LONG_NAME_OF_MORE_THAN_16", "X",
+        "P%41TH", "PAT", "PATHS", " PATH", "PATH ", "[variables]", ";PATH", ""};
+    const QList<QByteArray> keys
+        = {"\\description=", "\\vip=", "/vip=", "\\=", "\\d\\=x=", "\\\\vip=", "=", "\\vip",
+            "\\vip =", "%5Cvip="};
+    const QList<QByteArray> pieces = {"a", "words and ", "=", "\\", "\"", ";", "\r", "\n", "\\\n",
+        "\\\\", "\r\n", " ", "%", "\t"};
+    for (int round = 0; round < 300; ++round) {
+        QByteArray store = random.chance(50) ? "[General]\nkey=1\n[variables]\n" : "[variables]\n";
+        for (int line = random.below(40); line > 0; --line) {
+            store += names.at(random.below(names.size())) + keys.at(random.below(keys.size()));
+            // Mostly plain values, some past 64 bytes, some with a piece that matters.
+            for (int n = random.below(random.chance(20) ? 90 : 12); n > 0; --n)
+                store += random.chance(85) ? QByteArray(1, char('a' + random.below(26)))
+                                           : pieces.at(random.below(pieces.size()));
+            store += random.chance(95) ? "\n" : "\r\n";
+        }
+        if (random.chance(30))
+            store += "[tableView]\ncValueWidth=120\n";
+        TestSupport::writeFile(storeFile(), store);
+        QFile written(storeFile());
+        QVERIFY(written.open(QIODevice::ReadWrite));
+        QVERIFY(written.setFileTime(QDateTime::currentDateTime().addSecs(-1000 - round),
+            QFileDevice::FileModificationTime));
+        written.close();
+        Path path = Path::Unknown;
+        const std::unique_ptr<QSettings> snapshot = SettingsSnapshot::open(setOf(wanted), &path);
+        QCOMPARE(path, Path::Snapshot);
+        compareWithStore(*snapshot, wanted);
+        QCOMPARE(SettingsSnapshot::startText(store, setOf(wanted), 1 + random.below(200)),
+            SettingsSnapshot::startText(store, setOf(wanted), store.size() + 1));
+        if (QTest::currentTestFailed())
+            qWarning("seed %u, round %d:\n%s", seed, round, store.constData());
         QVERIFY(!QTest::currentTestFailed());
     }
 }
