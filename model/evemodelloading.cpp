@@ -5,7 +5,58 @@
 
 #include <QFile>
 #include <QHash>
-#include <QVector>
+
+#include <vector>
+
+namespace {
+
+// The rows' names for look-ups by name: a flat table of hashes and row numbers, which
+// stays in the processor's cache at any table size where a table of nodes does not. A
+// name of several rows is found as often as it occurs.
+class RowNames
+{
+public:
+    explicit RowNames(const VariableRows &rows)
+    {
+        names.reserve(size_t(rows.size()));
+        for (const VariableRow &row : rows)
+            names.push_back(row.at(Column::Variable));
+        size_t capacity = 16;
+        while (capacity < 2 * names.size())
+            capacity *= 2;
+        mask = capacity - 1;
+        entries.assign(capacity, Slot {0, -1});
+        for (size_t row = 0; row < names.size(); ++row) {
+            const uint hash = qHash(names[row]);
+            size_t at = hash & mask;
+            while (entries[at].row >= 0)
+                at = (at + 1) & mask;
+            entries[at] = Slot {hash, int(row)};
+        }
+    }
+
+    // Calls `found` with each row named `name`.
+    template<typename Found> void forEachRow(const QString &name, const Found &found) const
+    {
+        const uint hash = qHash(name);
+        for (size_t at = hash & mask; entries[at].row >= 0; at = (at + 1) & mask) {
+            if (entries[at].hash == hash && names[size_t(entries[at].row)] == name)
+                found(entries[at].row);
+        }
+    }
+
+private:
+    struct Slot
+    {
+        uint hash;
+        int row;
+    };
+    std::vector<QString> names;
+    std::vector<Slot> entries;
+    size_t mask = 0;
+};
+
+} // namespace
 
 void EveModel::loadFromFiles()
 {
@@ -17,12 +68,10 @@ void EveModel::loadFromFiles()
 
 void EveModel::markOrigins()
 {
-    // Positions by name, so that each definition costs one lookup however long the
-    // table is. Every row of a name is updated, the same name may occur twice.
-    QHash<QString, QVector<int>> positions;
-    positions.reserve(rows->size());
-    for (int i = 0; i < rows->size(); ++i)
-        positions[rows->at(i).at(Column::Variable)].append(i);
+    // Each definition costs one look-up however long the table is; the file that
+    // defines a row's name last is its Origin, written once per row when all are read.
+    const RowNames names(*rows);
+    std::vector<int> lastFile(size_t(rows->size()), -1);
 
     unreadable.clear();
     writtenFiles.clear();
@@ -31,7 +80,8 @@ void EveModel::markOrigins()
     renamedAway.clear();
     renamedTo.clear();
     const QStringList files = systemFiles + userFiles;
-    for (const QString &name : files) {
+    for (int index = 0; index < files.size(); ++index) {
+        const QString &name = files.at(index);
         QFile file(name);
         switch (ShellFile::openStartupFile(file)) {
         case ShellFile::StartupFileOpen::Missing:
@@ -48,13 +98,12 @@ void EveModel::markOrigins()
         const ShellFile::FileEditor analysis(
             ShellFile::readStartupFile(file), ShellFile::syntaxOf(name));
         file.close();
-        for (const ShellFile::FileEditor::Definition &definition : analysis.definitions()) {
-            const auto found = positions.constFind(definition.name);
-            if (found == positions.constEnd())
-                continue;
-            for (int position : found.value())
-                (*rows)[position][Column::Origin] = name;
-        }
+        for (const ShellFile::FileEditor::Definition &definition : analysis.definitions())
+            names.forEachRow(definition.name, [&](int row) { lastFile[size_t(row)] = index; });
+    }
+    for (int row = 0; row < rows->size(); ++row) {
+        if (lastFile[size_t(row)] >= 0)
+            (*rows)[row][Column::Origin] = files.at(lastFile[size_t(row)]);
     }
 }
 
