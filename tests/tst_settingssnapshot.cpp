@@ -180,17 +180,23 @@ void TestSettingsSnapshot::randomStoresReadAsQtReadsThem()
                 wanted << name;
         }
         wanted << random.plainName();
-        Path path = Path::Unknown;
-        const std::unique_ptr<QSettings> snapshot = SettingsSnapshot::open(setOf(wanted), &path);
-        QCOMPARE(path, Path::Snapshot);
-        compareWithStore(*snapshot, wanted);
-        const QByteArray bytes = TestSupport::readFile(storeFile());
-        QCOMPARE(SettingsSnapshot::startText(bytes, setOf(wanted), 1 + random.below(64)),
-            SettingsSnapshot::startText(bytes, setOf(wanted), bytes.size() + 1));
-        if (QTest::currentTestFailed())
+        // In a function of its own, so that a failed comparison still names the store.
+        const int chunk = 1 + random.below(64);
+        [&] {
+            Path path = Path::Unknown;
+            const std::unique_ptr<QSettings> snapshot
+                = SettingsSnapshot::open(setOf(wanted), &path);
+            QCOMPARE(path, Path::Snapshot);
+            compareWithStore(*snapshot, wanted);
+            const QByteArray bytes = TestSupport::readFile(storeFile());
+            QCOMPARE(SettingsSnapshot::startText(bytes, setOf(wanted), chunk),
+                SettingsSnapshot::startText(bytes, setOf(wanted), bytes.size() + 1));
+        }();
+        if (QTest::currentTestFailed()) {
             qWarning("seed %u, round %d:\n%s", seed, round,
                 TestSupport::readFile(storeFile()).constData());
-        QVERIFY(!QTest::currentTestFailed());
+            return;
+        }
     }
 }
 
@@ -227,15 +233,21 @@ void TestSettingsSnapshot::randomTextsReadAsQtReadsThem()
         QVERIFY(written.setFileTime(QDateTime::currentDateTime().addSecs(-1000 - round),
             QFileDevice::FileModificationTime));
         written.close();
-        Path path = Path::Unknown;
-        const std::unique_ptr<QSettings> snapshot = SettingsSnapshot::open(setOf(wanted), &path);
-        QCOMPARE(path, Path::Snapshot);
-        compareWithStore(*snapshot, wanted);
-        QCOMPARE(SettingsSnapshot::startText(store, setOf(wanted), 1 + random.below(200)),
-            SettingsSnapshot::startText(store, setOf(wanted), store.size() + 1));
-        if (QTest::currentTestFailed())
+        // In a function of its own, so that a failed comparison still names the store.
+        const int chunk = 1 + random.below(200);
+        [&] {
+            Path path = Path::Unknown;
+            const std::unique_ptr<QSettings> snapshot
+                = SettingsSnapshot::open(setOf(wanted), &path);
+            QCOMPARE(path, Path::Snapshot);
+            compareWithStore(*snapshot, wanted);
+            QCOMPARE(SettingsSnapshot::startText(store, setOf(wanted), chunk),
+                SettingsSnapshot::startText(store, setOf(wanted), store.size() + 1));
+        }();
+        if (QTest::currentTestFailed()) {
             qWarning("seed %u, round %d:\n%s", seed, round, store.constData());
-        QVERIFY(!QTest::currentTestFailed());
+            return;
+        }
     }
 }
 
