@@ -1,6 +1,7 @@
 #include "model/settingssnapshot.h"
 
 #include "profiles/memoryfile.h"
+#include "profiles/shellscanner.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -26,105 +27,22 @@
 
 namespace {
 
-enum : unsigned char { Space = 1, Special = 2, NameByte = 4 };
-
-// Qt's classes of the bytes of an INI file: blanks, and the bytes its reader stops at;
-// and the bytes of a variable's name.
-struct Traits
+// The blanks of Qt's INI reader, line ends included.
+inline bool isIniSpace(char c)
 {
-    unsigned char of[256] = {};
-    constexpr Traits()
-    {
-        of[int('\t')] = Space;
-        of[int(' ')] = Space;
-        of[int('\n')] = Space | Special;
-        of[int('\r')] = Space | Special;
-        of[int('"')] = Special;
-        of[int(';')] = Special;
-        of[int('=')] = Special;
-        of[int('\\')] = Special;
-        for (int c = 0; c < 256; ++c) {
-            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-                || c == '_')
-                of[c] |= NameByte;
-        }
-    }
-};
-constexpr Traits byteTraits;
-
-inline unsigned char traits(char c)
-{
-    return byteTraits.of[static_cast<unsigned char>(c)];
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-inline bool isNameByte(char c)
-{
-    return traits(c) & NameByte;
-}
-
-// Finds the bytes that Qt's reader stops at, going forward: the bytes are classed 64
-// at a time, once each, into a mask of bits, sixteen at a time where the processor
-// allows, since most of a store is plain text between few such bytes.
-class SpecialBytes
-{
-public:
-    SpecialBytes(const char *data, int size) : d(data), size(size) { }
-
-    // The first such byte from `i` on, or the size.
-    int next(int i)
-    {
-        while (i < size) {
-            const int at = i >> 6;
-            if (at != block) {
-                block = at;
-                mask = classify(at << 6);
-            }
-            const quint64 rest = mask >> (i & 63);
-            if (rest != 0)
-                return i + __builtin_ctzll(rest);
-            i = (at + 1) << 6;
-        }
-        return size;
-    }
-
-private:
-    quint64 classify(int start) const
-    {
-        quint64 bits = 0;
-        int i = start;
-#ifdef __SSE2__
-        for (; i - start < 64 && i + 16 <= size; i += 16) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
-            const auto is = [&block](char c) {
-                return _mm_cmpeq_epi8(block, _mm_set1_epi8(c));
-            };
-            const __m128i hits = _mm_or_si128(
-                _mm_or_si128(_mm_or_si128(is('\n'), is('\r')), _mm_or_si128(is('"'), is(';'))),
-                _mm_or_si128(is('='), is('\\')));
-            bits |= quint64(unsigned(_mm_movemask_epi8(hits))) << (i - start);
-        }
-#endif
-        for (; i - start < 64 && i < size; ++i) {
-            if (traits(d[i]) & Special)
-                bits |= quint64(1) << (i - start);
-        }
-        return bits;
-    }
-
-    const char *d;
-    int size;
-    int block = -1;
-    quint64 mask = 0;
-};
-
-// Four classes of the bytes of a buffer, classed once for the whole buffer, 64 bytes to
-// a mask of bits: line feeds, equals signs, backslashes, and the bytes that keep a line
-// from being cut by its line feed alone (carriage returns, quotes, semicolons).
+// The bytes Qt's INI reader stops at, in four classes, classed once for the whole
+// buffer, sixteen at a time where the processor allows, 64 bytes to a mask of bits: line
+// feeds, equals signs, backslashes, and the bytes that keep a line from being cut by its
+// line feed alone (carriage returns, quotes, semicolons).
 class LineBytes
 {
 public:
     void classify(const char *d, int size)
     {
+        this->size = size;
         // A word more, so that 64 bits can be read from anywhere in the buffer.
         const size_t words = size_t(size + 63) / 64 + 1;
         // Every word of a full 64 bytes is written whole below; only the rest are cleared.
@@ -179,6 +97,18 @@ public:
         }
     }
 
+    // The first byte from `i` on that the reader stops at, or the size.
+    int nextStop(int i) const
+    {
+        for (; i < size; i = (i | 63) + 1) {
+            const size_t at = size_t(i >> 6);
+            const quint64 rest
+                = (lineFeeds[at] | equalsSigns[at] | backslashes[at] | others[at]) >> (i & 63);
+            if (rest != 0)
+                return i + __builtin_ctzll(rest);
+        }
+        return size;
+    }
     // The line feeds of bytes 64 * word to 64 * word + 63.
     quint64 lineFeedsOf(int word) const
     {
@@ -212,6 +142,7 @@ private:
         return (masks[at] >> shift) | ((masks[at + 1] << 1) << (63 - shift));
     }
 
+    int size = 0;
     std::vector<quint64> lineFeeds;
     std::vector<quint64> equalsSigns;
     std::vector<quint64> backslashes;
@@ -224,19 +155,19 @@ private:
 // character after it, line end included, and a ";" ends the line outside quotes. Each
 // line begins with the character that ended the one before, so leaving lines out keeps
 // the others cut as they were.
-bool readLine(const char *d, int dataLen, SpecialBytes &special, int &dataPos, int &lineStart,
+bool readLine(const char *d, int dataLen, const LineBytes &stops, int &dataPos, int &lineStart,
     int &lineLen, int &equalsPos)
 {
     bool inQuotes = false;
     equalsPos = -1;
 
     lineStart = dataPos;
-    while (lineStart < dataLen && (traits(d[lineStart]) & Space))
+    while (lineStart < dataLen && isIniSpace(d[lineStart]))
         ++lineStart;
 
     int i = lineStart;
     while (i < dataLen) {
-        i = special.next(i);
+        i = stops.nextStop(i);
         if (i == dataLen)
             goto end;
         const char ch = d[i];
@@ -266,7 +197,7 @@ bool readLine(const char *d, int dataLen, SpecialBytes &special, int &dataPos, i
             if (i == lineStart + 1) {
                 while (i < dataLen && d[i] != '\n' && d[i] != '\r')
                     ++i;
-                while (i < dataLen && (traits(d[i]) & Space))
+                while (i < dataLen && isIniSpace(d[i]))
                     ++i;
                 lineStart = i;
             } else if (!inQuotes) {
@@ -289,7 +220,7 @@ std::string_view plainName(const char *data, int lineStart, int equalsPos)
     if (equalsPos < 0)
         return std::string_view();
     int end = lineStart;
-    while (end < equalsPos && isNameByte(data[end]))
+    while (end < equalsPos && ShellFile::isNameChar(data[end]))
         ++end;
     if (end == lineStart || end == equalsPos || (data[end] != '\\' && data[end] != '/'))
         return std::string_view();
@@ -318,7 +249,7 @@ bool allNameBytes(const char *d, int from, int to, int size)
     }
 #endif
     for (; from < to; ++from) {
-        if (!isNameByte(d[from]))
+        if (!ShellFile::isNameChar(d[from]))
             return false;
     }
     return true;
@@ -519,7 +450,6 @@ QByteArray startText(const ReadFunction &read, const QSet<QString> &names, int c
     // Qt reads past a UTF-8 byte order mark, and keeps it in the first section.
     int dataPos = length >= 3 && std::memcmp(buffer.constData(), "\xef\xbb\xbf", 3) == 0 ? 3 : 0;
     kept.append(buffer.constData(), dataPos);
-    SpecialBytes special(buffer.constData(), length);
     LineBytes lines;
     lines.classify(buffer.constData(), length);
     bool inVariables = false;
@@ -531,11 +461,10 @@ QByteArray startText(const ReadFunction &read, const QSet<QString> &names, int c
         if (inVariables && dataPos < length && d[dataPos] == '\n')
             dataPos = takePlainLines(d, length, lines, dataPos, kept, isWanted);
         const int from = dataPos;
-        const bool read = readLine(d, length, special, dataPos, lineStart, lineLen, equalsPos);
+        const bool read = readLine(d, length, lines, dataPos, lineStart, lineLen, equalsPos);
         if (dataPos >= length && !atEnd) {
             fill(from);
             dataPos = 0;
-            special = SpecialBytes(buffer.constData(), length);
             lines.classify(buffer.constData(), length);
             continue;
         }
