@@ -53,6 +53,27 @@ QSet<QString> setOf(const QStringList &names)
     return QSet<QString>(names.cbegin(), names.cend());
 }
 
+// One round of a random test: the store on disk, the `round`th written in the test, read
+// as a start reads it, answers as the store does, and the text kept of it is the same
+// when the store is read in pieces of `chunk` bytes.
+void checkStartReading(const QStringList &wanted, int round, int chunk)
+{
+    // Another time for each round, so that Qt reads the file again rather than keep what
+    // it read or wrote last: the start of a program reads it from the file.
+    QFile written(storeFile());
+    QVERIFY(written.open(QIODevice::ReadWrite));
+    QVERIFY(written.setFileTime(
+        QDateTime::currentDateTime().addSecs(-1000 - round), QFileDevice::FileModificationTime));
+    written.close();
+    Path path = Path::Unknown;
+    const std::unique_ptr<QSettings> snapshot = SettingsSnapshot::open(setOf(wanted), &path);
+    QCOMPARE(path, Path::Snapshot);
+    compareWithStore(*snapshot, wanted);
+    const QByteArray bytes = TestSupport::readFile(storeFile());
+    QCOMPARE(SettingsSnapshot::startText(bytes, setOf(wanted), chunk),
+        SettingsSnapshot::startText(bytes, setOf(wanted), bytes.size() + 1));
+}
+
 class Random
 {
 public:
@@ -167,31 +188,13 @@ void TestSettingsSnapshot::randomStoresReadAsQtReadsThem()
                 settings.setValue(QStringLiteral("misc/") + random.oddName(), random.text(8));
             settings.sync();
         }
-        // Another time, so that Qt reads the file again rather than keep what the writer
-        // left in memory: the start of a program reads it from the file.
-        QFile written(storeFile());
-        QVERIFY(written.open(QIODevice::ReadWrite));
-        QVERIFY(written.setFileTime(QDateTime::currentDateTime().addSecs(-1000 - round),
-            QFileDevice::FileModificationTime));
-        written.close();
         QStringList wanted;
         for (const QString &name : qAsConst(names)) {
             if (random.chance(50))
                 wanted << name;
         }
         wanted << random.plainName();
-        // In a function of its own, so that a failed comparison still names the store.
-        const int chunk = 1 + random.below(64);
-        [&] {
-            Path path = Path::Unknown;
-            const std::unique_ptr<QSettings> snapshot
-                = SettingsSnapshot::open(setOf(wanted), &path);
-            QCOMPARE(path, Path::Snapshot);
-            compareWithStore(*snapshot, wanted);
-            const QByteArray bytes = TestSupport::readFile(storeFile());
-            QCOMPARE(SettingsSnapshot::startText(bytes, setOf(wanted), chunk),
-                SettingsSnapshot::startText(bytes, setOf(wanted), bytes.size() + 1));
-        }();
+        checkStartReading(wanted, round, 1 + random.below(64));
         if (QTest::currentTestFailed()) {
             qWarning("seed %u, round %d:\n%s", seed, round,
                 TestSupport::readFile(storeFile()).constData());
@@ -228,22 +231,7 @@ void TestSettingsSnapshot::randomTextsReadAsQtReadsThem()
         if (random.chance(30))
             store += "[tableView]\ncValueWidth=120\n";
         TestSupport::writeFile(storeFile(), store);
-        QFile written(storeFile());
-        QVERIFY(written.open(QIODevice::ReadWrite));
-        QVERIFY(written.setFileTime(QDateTime::currentDateTime().addSecs(-1000 - round),
-            QFileDevice::FileModificationTime));
-        written.close();
-        // In a function of its own, so that a failed comparison still names the store.
-        const int chunk = 1 + random.below(200);
-        [&] {
-            Path path = Path::Unknown;
-            const std::unique_ptr<QSettings> snapshot
-                = SettingsSnapshot::open(setOf(wanted), &path);
-            QCOMPARE(path, Path::Snapshot);
-            compareWithStore(*snapshot, wanted);
-            QCOMPARE(SettingsSnapshot::startText(store, setOf(wanted), chunk),
-                SettingsSnapshot::startText(store, setOf(wanted), store.size() + 1));
-        }();
+        checkStartReading(wanted, round, 1 + random.below(200));
         if (QTest::currentTestFailed()) {
             qWarning("seed %u, round %d:\n%s", seed, round, store.constData());
             return;
