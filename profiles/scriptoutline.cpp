@@ -15,13 +15,10 @@ struct Token
 };
 
 // The shell's classes of characters, as the file editor reads them.
+using ShellFile::endsWord;
 using ShellFile::isBlank;
 using ShellFile::isNameChar;
 using ShellFile::isNameStart;
-bool isMeta(char c)
-{
-    return ShellFile::endsWord(c);
-}
 
 // Splits the text into words and operators as the shell's tokenizer does, with
 // here-document bodies and comments left out. Any construct it cannot close (an open
@@ -58,7 +55,7 @@ public:
             readHereDocuments();
             return t;
         }
-        if (isMeta(c) && !((c == '<' || c == '>') && peek(1) == '(')) {
+        if (endsWord(c) && !((c == '<' || c == '>') && peek(1) == '(')) {
             t.type = Token::Operator;
             t.text = readOperator();
             return t;
@@ -184,7 +181,7 @@ private:
                 skipNested('(', ')');
                 continue;
             }
-            if (isMeta(c))
+            if (endsWord(c))
                 break;
             skipOne();
         }
@@ -313,7 +310,7 @@ private:
             } else {
                 skipOne();
             }
-            wordStart = pos > 0 && (isMeta(s.at(pos - 1)) || s.at(pos - 1) == '\n');
+            wordStart = pos > 0 && endsWord(s.at(pos - 1));
         }
         failFrom(opened);
     }
